@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdlib>
+#include <memory>
+
+namespace quilvane {
+
+template <auto Release>
+struct Releaser {
+    void operator()(auto* handle) const noexcept { Release(handle); }
+};
+
+/// The owner of a C library's handle: `using XmlDocument = Owned<xmlDoc, xmlFreeDoc>;`
+template <typename Handle, auto Release>
+using Owned = std::unique_ptr<Handle, Releaser<Release>>;
+
+/// Releases memory that came from malloc.
+inline void qv_free(void* memory)
+{
+    std::free(memory);
+}
+
+} // namespace quilvane
