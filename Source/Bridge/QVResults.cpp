@@ -1,0 +1,87 @@
+#include "Bridge/QVResults.h"
+
+#include "Bridge/QVContainer.h"
+#include "Bridge/QVHostHelpers.h"
+#include "Core/QVError.h"
+#include "Core/QVGzip.h"
+#include "Core/QVText.h"
+#include "Core/QVTextEncoding.h"
+
+namespace quilvane {
+
+void SetResult(double number, fmx::Data& result)
+{
+    constexpr int kPrecision = 16;
+    const fmx::FixPtUniquePtr value(0, kPrecision);
+    value->AssignDouble(number);
+    result.SetAsNumber(*value, fmx::NativeType::kNumber);
+}
+
+void SetResult(const fmx::Text& text, fmx::Data& result)
+{
+    result.SetAsText(text, *fmx::LocaleUniquePtr(fmx::Locale::Type::kSystem), fmx::NativeType::kText);
+}
+
+void SetResult(const std::string& text, fmx::Data& result)
+{
+    if (!IsValidUTF8(text))
+        throw QVPlugin_Exception(kInvalidUTF8Error);
+    SetResult(*MakeText(text), result);
+}
+
+void SetResult(const std::wstring& text, fmx::Data& result)
+{
+    const fmx::TextUniquePtr value;
+    value->AssignWide(text.c_str());
+    SetResult(*value, result);
+}
+
+void SetResult(const QVValueList<std::string>& list, fmx::Data& result)
+{
+    SetResult(list.join(), result);
+}
+
+void SetResult(const Bytes& bytes, fmx::Data& result)
+{
+    SetResult(std::string(BeforeFirstNUL(AsText(bytes))), result);
+}
+
+void SetResult(const fmx::BinaryData& container, fmx::Data& result)
+{
+    result.SetBinaryData(container, true);
+}
+
+void SetResult(const std::string& file_name, ByteView data, std::string_view type, short width, short height,
+               fmx::Data& result)
+{
+    const QVQuadChar stream_type(type);
+    const bool compress = stream_type.is_zlib() && !data.empty();
+    if (!file_name.empty()) {
+        const auto compressed = compress ? CompressContainerStream(data) : Bytes();
+        SetResult(*MakeContainer(file_name, compress ? compressed : data, stream_type, width, height), result);
+    } else if (compress) {
+        throw QVPlugin_Exception(kInvalidUTF8Error); // Compressed bytes are never text.
+    } else {
+        auto text = ConvertTextToUTF8(data, g_text_encoding);
+        text.resize(BeforeFirstNUL(text).size());
+        SetResult(text, result);
+    }
+}
+
+void SetResult(const std::string& file_name, ByteView data, fmx::Data& result, std::string_view type)
+{
+    SetResult(file_name, data, type, 0, 0, result);
+}
+
+void SetResult(const std::string& file_name, const QVImage& image, fmx::Data& result)
+{
+    SetResult(file_name, image.bytes, image.get_type(), static_cast<short>(image.width),
+              static_cast<short>(image.height), result);
+}
+
+fmx::errcode TextConstantFunction(std::string_view text, fmx::Data& result)
+{
+    return Attempt([&] { SetResult(std::string(text), result); });
+}
+
+} // namespace quilvane

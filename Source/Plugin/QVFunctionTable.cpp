@@ -1,0 +1,116 @@
+#include "Plugin/QVFunctionTable.h"
+
+#include "Functions/QVPluginFunctions.h"
+
+namespace quilvane {
+
+namespace {
+
+using enum QVFileMakerPlugin::Visibility;
+
+// Databases store the IDs and users see the prototypes, so both stay exactly as they are, uneven spacing included.
+// clang-format off
+constexpr QVFileMakerPlugin::Function kFunctions[] = {
+    // The plug-in itself
+    {102, "QV_Version", 0, 0, kShown, QV_Version},
+    {103, "QV_VersionAutoUpdate", 0, 0, kShown, QV_VersionAutoUpdate},
+    {kGetLastErrorID, "QV_GetLastError", 0, 0, kShown, QV_GetLastError},
+    {kGetLastDDLErrorID, "QV_GetLastDDLError", 0, 0, kShown, QV_GetLastError},
+
+    // Not offered without a desktop
+    {105, "QV_ClipboardGetText ( format )", 1, 1, kHidden, QV_NotImplemented},
+    {106, "QV_ClipboardSetText ( text ; format )", 2, 2, kHidden, QV_NotImplemented},
+    {135, "QV_ClipboardGetFile ( format {; fileName } )", 1, 2, kHidden, QV_NotImplemented},
+    {136, "QV_ClipboardSetFile ( fileData ; format )", 2, 2, kHidden, QV_NotImplemented},
+    {124, "QV_OpenURL ( url )", 1, 1, kHidden, QV_NotImplemented},
+    {160, "QV_PreferenceSet ( key ; value {; domain } )", 2, 3, kHidden, QV_NotImplemented},
+    {161, "QV_PreferenceGet ( key {; domain } )", 1, 2, kHidden, QV_NotImplemented},
+    {162, "QV_PreferenceDelete ( key {; domain } )", 1, 2, kHidden, QV_NotImplemented},
+    {600, "QV_EvaluateJavaScript ( javaScript )", 1, 1, kHidden, QV_NotImplemented},
+    {150, "QV_ScriptExecute ( scriptName {; fileName ; parameter } )", 1, 3, kShown, QV_NotImplemented},
+    {137, "QV_GetSystemDrive", 0, 0, kShown, QV_NotImplemented},
+    {104, "QV_ClipboardFormats", 0, 0, kHidden, QV_NotImplemented},
+    {112, "QV_FileSelectDialog ( prompt {; inFolderPath } )", 1, 2, kHidden, QV_NotImplemented},
+    {113, "QV_FolderSelectDialog ( prompt {; inFolderPath } )", 1, 2, kHidden, QV_NotImplemented},
+    {230, "QV_FileSaveDialog ( prompt {; fileName ; inFolder } )", 1, 3, kHidden, QV_NotImplemented},
+    {114, "QV_DialogDisplay ( title ; message ; defaultButton {; cancelButton ; alternateButton } )", 3, 5, kHidden, QV_NotImplemented},
+    {125, "QV_FileOpen ( path )", 1, 1, kHidden, QV_NotImplemented},
+    {157, "QV_DialogProgress ( title ; description {; maximum } )", 2, 3, kHidden, QV_NotImplemented},
+    {158, "QV_DialogProgressUpdate ( number {; description } )", 1, 2, kHidden, QV_NotImplemented},
+
+    // Files
+    {3000, "QV_FileTypeAll", 0, 0, kShown, QV_NumericConstants},
+    {3001, "QV_FileTypeFile", 0, 0, kShown, QV_NumericConstants},
+    {3002, "QV_FileTypeFolder", 0, 0, kShown, QV_NumericConstants},
+
+    // XML
+
+    // Script variables
+
+    // Dialog buttons
+    {1001, "QV_OKButton", 0, 0, kShown, QV_NumericConstants},
+    {1002, "QV_CancelButton", 0, 0, kShown, QV_NumericConstants},
+    {1003, "QV_AlternateButton", 0, 0, kShown, QV_NumericConstants},
+
+    // Shell and SQL
+
+    // Containers
+
+    // JSON
+
+    // Downloads
+
+    // Zip archives
+
+    // Encodings
+
+    // JPEG
+
+    // Variables and stacks
+
+    // Ciphers and signatures
+
+    // Transfers
+
+    // Digests
+    {2001, "QV_MessageDigestAlgorithm_MD5", 0, 0, kShown, QV_NumericConstants},
+    {2002, "QV_MessageDigestAlgorithm_SHA256", 0, 0, kShown, QV_NumericConstants},
+    {2004, "QV_MessageDigestAlgorithm_MDC2", 0, 0, kShown, QV_NumericConstants},
+    {2006, "QV_MessageDigestAlgorithm_SHA", 0, 0, kShown, QV_NumericConstants},
+    {2007, "QV_MessageDigestAlgorithm_SHA1", 0, 0, kShown, QV_NumericConstants},
+    {2008, "QV_MessageDigestAlgorithm_SHA224", 0, 0, kShown, QV_NumericConstants},
+    {2009, "QV_MessageDigestAlgorithm_SHA384", 0, 0, kShown, QV_NumericConstants},
+    {2010, "QV_MessageDigestAlgorithm_SHA512", 0, 0, kShown, QV_NumericConstants},
+
+    // Debug report
+
+    // Encodings of a digest
+    {4001, "QV_Encoding_Hex", 0, 0, kShown, QV_NumericConstants},
+    {4002, "QV_Encoding_Base64", 0, 0, kShown, QV_NumericConstants},
+
+    // Time
+
+    // Value lists
+
+    // Uploads and mail
+
+    // Xero
+
+    // Arrays
+
+    // Container conversion and PDF
+
+    // Script steps
+
+    // Odds and ends
+};
+// clang-format on
+
+} // namespace
+
+std::span<const QVFileMakerPlugin::Function> FunctionTable()
+{
+    return kFunctions;
+}
+
+} // namespace quilvane
