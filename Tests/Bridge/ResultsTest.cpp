@@ -1,0 +1,65 @@
+#include "Bridge/QVResults.h"
+
+#include "Core/QVError.h"
+#include "Core/QVTextEncoding.h"
+#include "Support/PluginTest.h"
+
+namespace quilvane::test {
+namespace {
+
+using namespace std::string_literals;
+using testing::ElementsAre;
+
+Outcome Written(const auto&... arguments)
+{
+    Outcome outcome;
+    outcome.answer = Guarded([&] { SetResult(arguments..., outcome.result); });
+    outcome.error = g_last_error;
+    return outcome;
+}
+
+Outcome Built(const std::string& name, const std::string& data, std::string_view type, short width = 0,
+              short height = 0)
+{
+    return Written(name, data, type, width, height);
+}
+
+TEST(Results, TextMustBeUTF8AndEndsAtANUL)
+{
+    EXPECT_EQ(Written("é\0b"s).text(), "é");
+    EXPECT_EQ(Written(Bytes{'a', '\0', '\xFF'}).text(), "a");
+    EXPECT_EQ(Written(std::wstring{0xD83D, 0xDE00, 0x1F600}).text(), "😀😀");
+    for (const auto& invalid : {"A\xFF"s, "AB\xFF"s, "abc\xC3"s})
+        EXPECT_THAT(Written(invalid), AllOf(FailsWith(10100), HasNoResult()));
+}
+
+TEST(Results, OnlyAPictureWithBothDimensionsGetsASize)
+{
+    const auto picture = Built("é.png", "png", "PNGf", 640, 480);
+    EXPECT_THAT(picture.stream_types(), ElementsAre("FNAM", "SIZE", "PNGf"));
+    EXPECT_EQ(picture.stream("FNAM"), "é.png");
+    EXPECT_EQ(picture.stream("SIZE"), "\x02\x80\x01\xE0");
+    EXPECT_THAT(Built("n", "png", "PNGf", 640, -1).stream_types(), ElementsAre("FNAM", "PNGf"));
+    EXPECT_THAT(Built("n", "", "FILE", 640, 480).stream_types(), ElementsAre("FNAM", "FILE"));
+    EXPECT_THAT(Built("n", "x", "PDF"), AllOf(FailsWith(-1), HasNoResult()));
+}
+
+TEST(Results, AZLIBContainerHoldsGzipData)
+{
+    EXPECT_EQ(OutputOf("gzip -d", Built("n", "content", "ZLIB").stream("ZLIB")), "content");
+    EXPECT_EQ(Built("n", "", "ZLIB").stream("ZLIB"), "");
+    EXPECT_THAT(Built("", "content", "ZLIB"), FailsWith(10100));
+}
+
+TEST(Results, WithoutAFileNameTheDataIsTextInTheThreadsEncoding)
+{
+    EXPECT_EQ(Built("", "", "FILE").text(), "");
+    EXPECT_THAT(Built("", "\xDC\xFF\x41\x41", "FILE"), AllOf(FailsWith(10100), HasNoResult()));
+    OnNewThread([] {
+        g_text_encoding = "ISO-8859-1";
+        EXPECT_EQ(Built("", "\xE9", "FILE").text(), "é");
+    });
+}
+
+} // namespace
+} // namespace quilvane::test
