@@ -124,15 +124,17 @@ std::string ParameterPathOrContainerAsUTF8(const fmx::DataVect& parameters, unsi
     return range.is_open() ? ReadFileAsUTF8(path) : ReadFileAsUTF8Extract(path, range);
 }
 
-void set_name_value_pair(const fmx::DataVect& parameters, std::map<std::string, std::string>& map)
+void set_name_value_pair(const fmx::DataVect& parameters, std::map<std::string, std::string>& map,
+                         const std::function<std::string(std::string)>& clean)
 {
+    const auto text = [&](unsigned index) { return clean(ParameterAsUTF8String(parameters, index)); };
     const auto count = parameters.Size();
     if (count == 0)
         map.clear();
     else if (count == 1)
-        map.erase(ParameterAsUTF8String(parameters, 0));
+        map.erase(text(0));
     else
-        map.insert_or_assign(ParameterAsUTF8String(parameters, 0), ParameterAsUTF8String(parameters, 1));
+        map.insert_or_assign(text(0), text(1));
 }
 
 } // namespace quilvane

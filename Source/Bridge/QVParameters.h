@@ -8,6 +8,7 @@
 
 #include <fmx/Wrappers.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,6 +50,8 @@ std::string ParameterPathOrContainerAsUTF8(const fmx::DataVect& parameters, unsi
                                            std::optional<char> eol = {});
 
 /// Without parameters clears the map; a name alone erases its entry; a name and a value, even an empty one, set it.
-void set_name_value_pair(const fmx::DataVect& parameters, std::map<std::string, std::string>& map);
+/// Both go through `clean` first, which may refuse them by throwing.
+void set_name_value_pair(const fmx::DataVect& parameters, std::map<std::string, std::string>& map,
+                         const std::function<std::string(std::string)>& clean = std::identity());
 
 } // namespace quilvane

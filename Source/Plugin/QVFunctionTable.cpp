@@ -1,6 +1,7 @@
 #include "Plugin/QVFunctionTable.h"
 
 #include "Functions/QVPluginFunctions.h"
+#include "Functions/QVTransferFunctions.h"
 
 namespace quilvane {
 
@@ -59,6 +60,8 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     // JSON
 
     // Downloads
+    {152, "QV_HTTP_GET ( url {; filename ; username ; password } )", 1, 4, kShown, QV_HTTP_GET},
+    {156, "QV_HTTP_GET_File ( url ; path {; username ; password } )", 2, 4, kShown, QV_HTTP_GET_File},
 
     // Zip archives
 
@@ -71,6 +74,18 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     // Ciphers and signatures
 
     // Transfers
+    {kHTTPPostID, "QV_HTTP_POST ( url ; parameters {; username ; password ; filename } )", 2, 5, kShown, QV_HTTP_POST_PUT_PATCH},
+    {184, "QV_HTTP_DELETE ( url {; username ; password } )", 1, 3, kShown, QV_HTTP_DELETE},
+    {kHTTPPutFileID, "QV_HTTP_PUTFile ( url ; path {; username ; password } )", 2, 4, kShown, QV_HTTP_POST_PUT_PATCH},
+    {188, "QV_HTTP_PUTData ( url ; data {; username ; password } )", 2, 4, kShown, QV_HTTP_POST_PUT_PATCH},
+    {181, "QV_HTTP_ResponseCode", 0, 0, kShown, QV_HTTP_ResponseCode},
+    {182, "QV_HTTP_ResponseHeaders ( { header } )", 0, 1, kShown, QV_HTTP_ResponseHeaders},
+    {kHTTPSetCustomHeaderID, "QV_HTTP_SetCustomHeader ( { header ; value } )", 0, 2, kShown, QV_Net_Set_Header},
+    {186, "QV_HTTP_SetProxy ( proxy {; port ; username ; password } )", 1, 4, kShown, QV_HTTP_SetProxy},
+    {187, "QV_CurlSetOption ( { option ; value } )", 0, 2, kShown, QV_CurlSetOption},
+    {190, "QV_CurlTrace", 0, 0, kShown, QV_CurlTrace},
+    {191, "QV_FTP_Delete ( url {; username ; password } )", 1, 3, kShown, QV_FTP_Delete},
+    {kHTTPPatchID, "QV_HTTP_PATCH ( url ; parameters {; username ; password } )", 2, 4, kShown, QV_HTTP_POST_PUT_PATCH},
 
     // Digests
     {2001, "QV_MessageDigestAlgorithm_MD5", 0, 0, kShown, QV_NumericConstants},
@@ -93,6 +108,8 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     // Value lists
 
     // Uploads and mail
+    {189, "QV_FTP_Upload ( url ; data {; username ; password } )", 2, 4, kShown, QV_FTP_Upload},
+    {403, "QV_SMTPSetHeader ( { header ; value } )", 0, 2, kShown, QV_Net_Set_Header},
 
     // Xero
 

@@ -1,0 +1,364 @@
+#include "Network/QVCurl.h"
+
+#include "Bridge/QVFileMakerPlugin.h"
+#include "Core/QVError.h"
+#include "Core/QVFileContents.h"
+#include "Core/QVValueList.h"
+#include "Core/QVVersion.h"
+
+#include <Poco/URI.h>
+#include <boost/filesystem/operations.hpp>
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace quilvane {
+
+namespace {
+
+using namespace std::string_view_literals;
+using boost::filesystem::filesystem_error;
+
+constexpr int kUploadFileError = 17;
+
+/// A text, unlike bytes, ends in the NUL that libcurl looks for when an option takes the body's size away.
+std::string ReadBodyFile(const Path& path)
+try {
+    return std::string(AsText(ReadFileAsBinary(path)));
+} catch (const QVPlugin_Exception&) {
+    throw QVCurl_Exception(CURLE_READ_ERROR);
+}
+
+/// libcurl would take a folder for an empty file, and wait for a pipe.
+bool IsReadableFile(const Path& path)
+{
+    boost::system::error_code ignored;
+    return is_regular_file(path, ignored) && access(path.c_str(), R_OK) == 0;
+}
+
+std::string SFTPDeleteCommand(std::string_view path)
+{
+    // libcurl reads this as the home folder only outside quotes. A relative path begins there too.
+    if (constexpr auto kHome = "/~/"sv; path.starts_with(kHome))
+        path.remove_prefix(kHome.size());
+
+    std::string command = "rm \"";
+    for (const char character : path) {
+        if (character == '"' || character == '\\')
+            command += '\\';
+        command += character;
+    }
+    return command + '"';
+}
+
+} // namespace
+
+std::string_view http_method_as_string(qv_http_method method)
+{
+    constexpr std::string_view kNames[] = {"DELETE", "GET", "POST", "PUT", "PATCH", "", ""};
+    return kNames[static_cast<int>(method)];
+}
+
+std::string join(const std::string& first, const std::string& second, std::string_view separator)
+{
+    return first.empty() || second.empty() ? first : first + std::string(separator) + second;
+}
+
+void QVCurlList::append(const std::string& text)
+{
+    auto* const head = curl_slist_append(list_.get(), text.c_str());
+    if (!head)
+        throw std::bad_alloc();
+    if (!list_)
+        list_.reset(head);
+}
+
+QVCurl::QVCurl()
+{
+    Init();
+}
+
+// Does not delegate to the default constructor, after which an exception would run the destructor.
+QVCurl::QVCurl(QVRequest request) : request_(std::move(request))
+{
+    Init();
+    set_username_and_password(request_.username, request_.password);
+    easy_setopt(CURLOPT_HEADERFUNCTION, WriteMemoryCallback);
+    easy_setopt(CURLOPT_HEADERDATA, &received_headers_);
+    if (request_.method == qv_http_method::kPatch)
+        easy_setopt(CURLOPT_CUSTOMREQUEST, "PATCH");
+    set_parameters();
+    set_proxy(g_http_proxy);
+    set_custom_headers(g_http_custom_headers);
+    easy_setopt(CURLOPT_USERAGENT, ("libcurl-agent-quil-vane-plugin/" + std::string(kVersion)).c_str());
+    easy_setopt(CURLOPT_FORBID_REUSE, 1L);
+    set_options(g_curl_options);
+}
+
+QVCurl::~QVCurl()
+{
+    RecordError(result_code_);
+    g_http_response_code = static_cast<int>(response_code_);
+    g_http_response_headers = std::move(response_headers_);
+    g_http_custom_headers.clear();
+}
+
+void QVCurl::Init()
+{
+    // Never undone: the host, or another plug-in, may be using libcurl too.
+    static const CURLcode global_setup = curl_global_init(CURL_GLOBAL_ALL);
+    check(global_setup);
+    handle_.reset(curl_easy_init());
+    if (!handle_)
+        throw std::bad_alloc();
+
+    easy_setopt(CURLOPT_SSL_VERIFYPEER, 1L);
+    easy_setopt(CURLOPT_SSL_VERIFYHOST, 2L);
+    g_curl_trace.clear();
+    easy_setopt(CURLOPT_DEBUGFUNCTION, TraceCallback);
+    easy_setopt(CURLOPT_DEBUGDATA, &g_curl_trace);
+    easy_setopt(CURLOPT_VERBOSE, 1L);
+
+    // Each of these takes the place of a default that would use the host's signal handlers or standard streams.
+    easy_setopt(CURLOPT_NOSIGNAL, 1L);
+    easy_setopt(CURLOPT_KEYPASSWD, "");
+    easy_setopt(CURLOPT_WRITEFUNCTION, WriteMemoryCallback);
+    easy_setopt(CURLOPT_WRITEDATA, &received_body_);
+    easy_setopt(CURLOPT_READFUNCTION, ReadMemoryCallback);
+    easy_setopt(CURLOPT_READDATA, &upload_source_);
+    easy_setopt(CURLOPT_SEEKFUNCTION, SeekFunction);
+    easy_setopt(CURLOPT_SEEKDATA, &upload_source_);
+    configure_progress_dialog();
+}
+
+void QVCurl::configure_progress_dialog()
+{
+    easy_setopt(CURLOPT_XFERINFOFUNCTION, progress_dialog);
+    easy_setopt(CURLOPT_NOPROGRESS, 1L);
+}
+
+void QVCurl::set_username_and_password(const std::string& username, const std::string& password)
+{
+    if (username.empty())
+        return;
+    easy_setopt(CURLOPT_USERPWD, join(username, password, ":").c_str());
+    easy_setopt(CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+}
+
+void QVCurl::set_proxy(const host_details& proxy)
+{
+    if (proxy.host.empty())
+        return;
+    easy_setopt(CURLOPT_PROXY, join(proxy.host, proxy.port, ":").c_str());
+    easy_setopt(CURLOPT_PROXYUSERPWD, join(proxy.username, proxy.password, ":").c_str());
+    easy_setopt(CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+}
+
+void QVCurl::set_custom_headers(const QVHeaders& headers)
+{
+    headers_ = {};
+    for (const auto& [name, value] : headers)
+        headers_.append(join(name, value, ": "));
+    easy_setopt(CURLOPT_HTTPHEADER, headers_.get());
+}
+
+void QVCurl::set_parameters()
+{
+    auto& parameters = request_.parameters;
+    if (parameters.starts_with('@'))
+        set_body(ReadBodyFile(parameters.substr(1)));
+    else if (parameters.find("=@") != std::string::npos)
+        set_form(parameters);
+    else if (!parameters.empty() || request_.method == qv_http_method::kPost)
+        set_body(std::move(parameters));
+}
+
+void QVCurl::set_body(std::string body)
+{
+    body_ = std::move(body);
+    upload_source_ = {}; // It may have pointed into the previous body.
+    easy_setopt(CURLOPT_POSTFIELDS, body_->c_str());
+    easy_setopt(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{std::ssize(*body_)});
+}
+
+void QVCurl::set_form(std::string_view parameters)
+{
+    form_.reset(curl_mime_init(handle_.get()));
+    if (!form_)
+        throw std::bad_alloc();
+    const QVValueList<std::string> pieces(parameters, "&", true, true);
+    for (const auto& piece : pieces.values)
+        add_form_part(piece);
+    easy_setopt(CURLOPT_MIMEPOST, form_.get());
+}
+
+void QVCurl::add_form_part(std::string_view piece)
+{
+    const std::string name(piece.substr(0, piece.find('=')));
+    const std::string value(piece.substr(std::min(name.size() + 1, piece.size())));
+
+    auto* const part = curl_mime_addpart(form_.get());
+    if (!part)
+        throw std::bad_alloc();
+    check(curl_mime_name(part, name.c_str()));
+    if (!value.starts_with('@'))
+        check(curl_mime_data(part, value.data(), value.size()));
+    else if (const Path file = value.substr(1); IsReadableFile(file))
+        check(curl_mime_filedata(part, file.c_str()));
+    else
+        form_is_readable_ = false; // That fails the transfer, not its set-up.
+}
+
+void QVCurl::set_options(const QVCurlOptions& options)
+{
+    for (const auto& [name, option] : options) {
+        set_option(option);
+        keep_body_in_step(option);
+    }
+    easy_setopt(CURLOPT_NOSIGNAL, 1L);
+    if (g_qv_plugin->running_on_server())
+        easy_setopt(CURLOPT_NOPROGRESS, 1L);
+}
+
+void QVCurl::set_option(const QVCurlOption& option)
+{
+    using enum QVCurlOption::QVCurlOptionType;
+    const auto number = option.option();
+    if (number == CURLOPT_COPYPOSTFIELDS)
+        set_body(option.as_string()); // libcurl would copy as many bytes as the previous body had.
+    else if ((number == CURLOPT_COOKIEFILE || number == CURLOPT_COOKIEJAR) && option.as_string() == "-")
+        easy_setopt(CURLOPT_COOKIEFILE, ""); // Cookies, but without the standard stream that "-" stands for.
+    else if (option.type() == kText)
+        easy_setopt(number, option.as_string().c_str());
+    else if (option.type() == kLargeOffset)
+        easy_setopt(number, option.as_curl_off_t());
+    else if (option.type() != kPseudoOption)
+        easy_setopt(number, option.as_long());
+}
+
+/// libcurl leaves it to its caller to provide the body that a method or a size announces.
+void QVCurl::keep_body_in_step(const QVCurlOption& option)
+{
+    if (option.as_long() == 0)
+        return;
+    switch (option.option()) {
+    case CURLOPT_POSTFIELDSIZE:
+    case CURLOPT_POSTFIELDSIZE_LARGE:
+        if (body_ && option.as_curl_off_t() > std::ssize(*body_))
+            check(CURLE_BAD_FUNCTION_ARGUMENT);
+        break;
+    case CURLOPT_POST:
+        if (form_ && !body_)
+            easy_setopt(CURLOPT_MIMEPOST, form_.get());
+        else
+            set_body(body_.value_or(""));
+        break;
+    case CURLOPT_UPLOAD:
+        prepare_data_upload(body_ ? QVUploadSource(*body_) : QVUploadSource());
+        break;
+    default:
+        break;
+    }
+}
+
+void QVCurl::prepare_data_upload(const QVUploadSource& source)
+{
+    upload_source_ = source;
+    easy_setopt(CURLOPT_POSTFIELDS, nullptr); // With such a body libcurl would not rewind the upload to send it again.
+    easy_setopt(CURLOPT_UPLOAD, 1L);
+}
+
+void QVCurl::perform()
+{
+    if (!form_is_readable_)
+        check(CURLE_READ_ERROR);
+    easy_setopt(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload_source_.size()));
+    check(curl_easy_perform(handle_.get()));
+}
+
+/// Runs `steps`, which perform the transfer, and takes note of the response or of the failure.
+Bytes QVCurl::operation(std::invocable auto&& steps)
+try {
+    easy_setopt(CURLOPT_URL, request_.url.c_str());
+    steps();
+    check(curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &response_code_));
+    response_headers_ = AsText(received_headers_);
+    return std::move(received_body_);
+} catch (const QVCurl_Exception&) {
+    return {};
+}
+
+Bytes QVCurl::download()
+{
+    return operation([&] { request_.path.empty() ? perform() : download_to_file(); });
+}
+
+void QVCurl::download_to_file()
+{
+    std::optional<QVOutputFile> file;
+    if (Attempt([&] { file.emplace(request_.path); }) != kNoError)
+        check(CURLE_WRITE_ERROR);
+    easy_setopt(CURLOPT_WRITEFUNCTION, WriteFileCallback);
+    easy_setopt(CURLOPT_WRITEDATA, &*file);
+    perform();
+    if (Attempt([&] { file->commit(); }) != kNoError)
+        check(CURLE_WRITE_ERROR);
+}
+
+Bytes QVCurl::http_put()
+{
+    return operation([&] {
+        prepare_data_upload(request_.path.empty() ? QVUploadSource(request_.upload) : open_upload_file());
+        perform();
+    });
+}
+
+QVUploadSource QVCurl::open_upload_file()
+{
+    bool is_file = false;
+    check(Attempt<filesystem_error>([&] { is_file = is_regular_file(request_.path); }));
+    if (!is_file || Attempt([&] { upload_file_.emplace(request_.path, O_RDONLY); }) != kNoError)
+        check(kUploadFileError);
+    return QVUploadSource(*upload_file_);
+}
+
+Bytes QVCurl::http_delete()
+{
+    return operation([&] {
+        easy_setopt(CURLOPT_CUSTOMREQUEST, "DELETE");
+        perform();
+    });
+}
+
+Bytes QVCurl::ftp_upload()
+{
+    return http_put(); // The address decides the protocol.
+}
+
+Bytes QVCurl::ftp_delete()
+{
+    return operation([&] {
+        const Poco::URI uri(request_.url);
+        const auto path = std::string(uri.getPath()).erase(0, 1);
+        if (uri.getPath().find_first_of("\r\n\0"sv) != std::string::npos)
+            check(CURLE_URL_MALFORMAT);
+        commands_.append(uri.getScheme() == "sftp" ? SFTPDeleteCommand(path) : "dele " + path);
+        easy_setopt(CURLOPT_QUOTE, commands_.get());
+        easy_setopt(CURLOPT_URL, (uri.getScheme() + "://" + uri.getAuthority()).c_str());
+
+        // Any other protocol, and an HTTP proxy that fetches the address itself, would succeed without the command.
+        easy_setopt(CURLOPT_PROTOCOLS_STR, "ftp,ftps,sftp");
+        easy_setopt(CURLOPT_HTTPPROXYTUNNEL, 1L);
+        perform();
+    });
+}
+
+void QVCurl::check(int code)
+{
+    result_code_ = code;
+    if (code != CURLE_OK)
+        throw QVCurl_Exception(code);
+}
+
+} // namespace quilvane

@@ -1,0 +1,138 @@
+#include "Network/QVCurlTrace.h"
+
+#include "Core/QVText.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace quilvane {
+
+namespace {
+
+constexpr std::string_view kCRLF = "\r\n";
+constexpr std::size_t kLineWidth = 64;
+constexpr std::size_t kLongestHex = 18;
+constexpr auto kNowhere = std::string_view::npos;
+
+/// Writes "0x7b", or "0" for zero, behind as many zeros as fill the width. Gives the end of what it wrote.
+char* WriteHex(char* out, std::size_t number, std::ptrdiff_t width)
+{
+    char hex[kLongestHex] = "0x";
+    char* const end = std::to_chars(hex + (number == 0 ? 0 : 2), std::end(hex), number, 16).ptr;
+    return std::copy(hex, end, std::fill_n(out, width - (end - hex), '0'));
+}
+
+char Printable(char byte)
+{
+    return static_cast<signed char>(byte) < ' ' ? '.' : byte;
+}
+
+void Mask(std::string& text, std::size_t start, std::size_t end)
+{
+    text.replace(start, end - start, end - start, '*');
+}
+
+/// Where the secret of a header or a command begins; the line's end when it has none.
+std::size_t StartOfSecret(std::string_view line)
+{
+    for (const std::string_view prefix : {"Authorization:", "Proxy-Authorization:", "PASS ", "AUTH "}) {
+        if (StartsWithIgnoringCase(line, prefix))
+            return prefix.size();
+    }
+    return line.size();
+}
+
+/// Masks the password in each scheme://user:password@host.
+std::string WithoutURLPasswords(std::string_view entry)
+{
+    constexpr std::string_view kAfterScheme = "://";
+    std::string masked(entry);
+    for (auto start = entry.find(kAfterScheme); start != kNowhere; start = entry.find(kAfterScheme, start)) {
+        start += kAfterScheme.size();
+        const auto authority = entry.substr(start, entry.find_first_of("/?# \r\n", start) - start);
+        const auto colon = authority.find(':');
+        if (const auto at = authority.rfind('@'); at != kNowhere && colon < at)
+            Mask(masked, start + colon + 1, start + at);
+    }
+    return masked;
+}
+
+/// Over HTTP/2 libcurl tells of each header that it sends as "[name: value]", and cuts a long one short.
+std::string MaskedInformation(std::string_view entry)
+{
+    auto masked = WithoutURLPasswords(entry);
+    for (auto bracket = entry.find('['); bracket != kNowhere; bracket = entry.find('[', bracket + 1)) {
+        auto header = entry.substr(bracket + 1);
+        header.remove_suffix(header.ends_with("]\n") ? 2 : header.ends_with('\n'));
+        Mask(masked, bracket + 1 + StartOfSecret(header), bracket + 1 + header.size());
+    }
+    return masked;
+}
+
+} // namespace
+
+void QVCurlTrace::add(curl_infotype type, std::string_view entry)
+{
+    switch (type) {
+    case CURLINFO_TEXT:
+        text_ += "== Info: " + MaskedInformation(entry);
+        return;
+    case CURLINFO_HEADER_IN:
+        logging_in_ = logging_in_ && entry.starts_with("334"); // The server's next challenge.
+        return dump("<= Recv header", entry);
+    case CURLINFO_HEADER_OUT:
+        return dump("=> Send header", masked_headers(entry));
+    case CURLINFO_DATA_IN:
+        return dump("<= Recv data", entry);
+    case CURLINFO_DATA_OUT:
+        return dump("=> Send data", entry);
+    case CURLINFO_SSL_DATA_IN:
+        return dump("<= Recv SSL data", entry);
+    case CURLINFO_SSL_DATA_OUT:
+        return dump("=> Send SSL data", entry);
+    default:
+        return;
+    }
+}
+
+void QVCurlTrace::clear()
+{
+    std::string().swap(text_);
+    logging_in_ = false;
+}
+
+std::string QVCurlTrace::masked_headers(std::string_view headers)
+{
+    if (logging_in_)
+        return std::string(headers.size(), '*');
+
+    auto masked = WithoutURLPasswords(headers); // An HTTP proxy is asked for an FTP address with its login.
+    for (std::size_t start = 0; start < headers.size();) {
+        const auto line = headers.substr(start, headers.find(kCRLF, start) - start);
+        Mask(masked, start + StartOfSecret(line), start + line.size());
+        logging_in_ = logging_in_ || StartsWithIgnoringCase(line, "AUTH ");
+        start += line.size() + kCRLF.size();
+    }
+    return masked;
+}
+
+void QVCurlTrace::dump(std::string_view label, std::string_view data)
+{
+    char line[kLongestHex + sizeof ": \r" + kLineWidth];
+    text_.append(label).append(", ").append(std::to_string(data.size())).append(" bytes (");
+    text_.append(line, WriteHex(line, data.size(), 2)).append(")\r");
+
+    for (std::size_t offset = 0; offset < data.size();) {
+        // A line break right after a full line still belongs to it.
+        const auto line_break = data.substr(offset, kLineWidth + kCRLF.size()).find(kCRLF);
+        const auto bytes = data.substr(offset, std::min(line_break, kLineWidth));
+
+        char* end = std::copy_n(": ", 2, WriteHex(line, offset, 4));
+        end = std::ranges::transform(bytes, end, Printable).out;
+        *end++ = '\r';
+        text_.append(line, end - line);
+        offset += bytes.size() + (line_break == kNowhere ? 0 : kCRLF.size());
+    }
+}
+
+} // namespace quilvane
