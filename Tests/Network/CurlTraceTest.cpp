@@ -1,0 +1,74 @@
+#include "Network/QVCurlTrace.h"
+
+#include <gtest/gtest.h>
+
+namespace quilvane::test {
+namespace {
+
+using namespace std::string_literals;
+
+/// What the entry adds to the trace, without its head line.
+std::string Dump(QVCurlTrace& trace, curl_infotype type, std::string_view entry)
+{
+    const auto before = trace.text().size();
+    trace.add(type, entry);
+    return trace.text().substr(trace.text().find('\r', before) + 1);
+}
+
+TEST(CurlTrace, HeadsEachEntryWithItsKindAndSize)
+{
+    QVCurlTrace trace;
+    trace.add(CURLINFO_TEXT, "Trying [::1]\n");
+    trace.add(CURLINFO_HEADER_IN, "HTTP/1.1 200 OK\r\n");
+    trace.add(CURLINFO_DATA_OUT, "hello");
+    for (const auto type :
+         {CURLINFO_HEADER_OUT, CURLINFO_DATA_IN, CURLINFO_SSL_DATA_IN, CURLINFO_SSL_DATA_OUT, CURLINFO_END})
+        trace.add(type, "");
+    EXPECT_EQ(trace.text(), "== Info: Trying [::1]\n"
+                            "<= Recv header, 17 bytes (0x11)\r0000: HTTP/1.1 200 OK\r"
+                            "=> Send data, 5 bytes (0x5)\r0000: hello\r"
+                            "=> Send header, 0 bytes (00)\r<= Recv data, 0 bytes (00)\r"
+                            "<= Recv SSL data, 0 bytes (00)\r=> Send SSL data, 0 bytes (00)\r");
+}
+
+TEST(CurlTrace, BreaksLinesAfter64BytesAndAtLineBreaks)
+{
+    const std::string full(64, 'a');
+    const std::pair<std::string, std::string> cases[] = {
+        {full + full + "bc", "0000: " + full + "\r0x40: " + full + "\r0x80: bc\r"},
+        {full + "\r\nb", "0000: " + full + "\r0x42: b\r"},
+        {full + "b\r\nc", "0000: " + full + "\r0x40: b\r0x43: c\r"},
+        {"\r\na\r\n\r\n", "0000: \r00x2: a\r00x5: \r"},
+        {"\x7F\t\0é\n~\r"s, "0000: \x7F.....~.\r"},
+    };
+    QVCurlTrace trace;
+    for (const auto& [data, expected] : cases)
+        EXPECT_EQ(Dump(trace, CURLINFO_DATA_IN, data), expected);
+    EXPECT_TRUE(Dump(trace, CURLINFO_DATA_IN, std::string(4097, 'a')).ends_with("\r0x1000: a\r"));
+}
+
+TEST(CurlTrace, MasksCredentialsAndAWholeLoginExchange)
+{
+    const std::tuple<curl_infotype, std::string_view, std::string_view> dialogue[] = {
+        {CURLINFO_HEADER_OUT, "A: 1\r\nAUTHORIZATION: B c\r\nB: 2",
+         "0000: A: 1\r00x6: AUTHORIZATION:****\r0x1a: B: 2\r"},
+        {CURLINFO_HEADER_OUT, "GET ftp://jo:a@b@h:21/c@d", "0000: GET ftp://jo:***@h:21/c@d\r"},
+        {CURLINFO_HEADER_OUT, "pass a b\r\n", "0000: pass ***\r"},
+        {CURLINFO_HEADER_OUT, "PASV\r\n", "0000: PASV\r"},
+        {CURLINFO_HEADER_OUT, "AUTH LOGIN\r\n", "0000: AUTH *****\r"},
+        {CURLINFO_HEADER_IN, "334 x\r\n", "0000: 334 x\r"},
+        {CURLINFO_HEADER_OUT, "am8=\r\n", "0000: ******\r"},
+        {CURLINFO_HEADER_IN, "235 x\r\n", "0000: 235 x\r"},
+        {CURLINFO_HEADER_OUT, "DATA\r\n", "0000: DATA\r"},
+        {CURLINFO_HEADER_OUT, "AUTH X\r\n", "0000: AUTH *\r"},
+    };
+    QVCurlTrace trace;
+    for (const auto& [type, entry, expected] : dialogue)
+        EXPECT_EQ(Dump(trace, type, entry), expected);
+
+    trace.clear();
+    EXPECT_EQ(Dump(trace, CURLINFO_HEADER_OUT, "GET"), "0000: GET\r");
+}
+
+} // namespace
+} // namespace quilvane::test
