@@ -49,6 +49,24 @@ std::string WithLineFeeds(std::string text)
     return text;
 }
 
+/// In pieces, so that a large text is not held twice. The last line always gets its end.
+void PrintLines(std::ostream& out, std::u16string_view units)
+{
+    constexpr std::size_t kPiece = 16384;
+    std::string piece;
+    while (!units.empty()) {
+        // A piece ends neither inside a surrogate pair nor between a carriage return and a line feed.
+        auto size = std::min(kPiece, units.size());
+        if (size < units.size() && (units[size] == u'\n' || (units[size] & 0xFC00) == 0xDC00))
+            ++size;
+        piece = WithLineFeeds(Text(units.substr(0, size)).utf8());
+        out << piece;
+        units.remove_prefix(size);
+    }
+    if (!piece.ends_with('\n'))
+        out << '\n';
+}
+
 } // namespace
 
 void PrintForPeople(std::ostream& out, const Value& value)
@@ -57,8 +75,7 @@ void PrintForPeople(std::ostream& out, const Value& value)
         for (const auto& [type, bytes] : value.container.streams)
             out << type << ' ' << bytes->size() << " bytes" << (type == "FNAM" ? ": " + *bytes : "") << '\n';
     } else if (value.type != fmx::NativeType::kInvalid) {
-        const auto text = WithLineFeeds(value.text.utf8());
-        out << text << (text.ends_with('\n') ? "" : "\n");
+        PrintLines(out, value.text.units());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "StandIn/Text.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 
@@ -8,6 +10,18 @@ namespace host {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+
+/// Room that is not cleared. A large one gets huge pages, so that timings show the plug-in and not our page faults.
+template <typename Unit>
+std::unique_ptr<Unit[]> Room(std::size_t units)
+{
+    constexpr std::size_t kHugePage = 2 << 20;
+    auto room = std::make_unique_for_overwrite<Unit[]>(units);
+    void* start = room.get();
+    if (auto size = units * sizeof(Unit); std::align(kHugePage, kHugePage, start, size))
+        madvise(start, size / kHugePage * kHugePage, MADV_HUGEPAGE);
+    return room;
+}
 
 bool IsSurrogate(char32_t value)
 {
@@ -115,7 +129,7 @@ Text::Text(std::wstring_view units_or_code_points)
 
 std::string Text::utf8() const
 {
-    const auto room = std::make_unique_for_overwrite<char[]>(3 * size_);
+    const auto room = Room<char>(3 * size_);
     return {room.get(), write_utf8(room.get())};
 }
 
@@ -134,7 +148,7 @@ Text operator+(const Text& left, const Text& right)
 
 char16_t* Text::allocate(std::size_t capacity)
 {
-    storage_ = std::make_unique_for_overwrite<char16_t[]>(capacity);
+    storage_ = Room<char16_t>(capacity);
     return storage_.get();
 }
 

@@ -1,6 +1,7 @@
 #include "Bridge/QVHostHelpers.h"
 
 #include "Core/QVError.h"
+#include "Core/QVMemory.h"
 #include "Core/QVOwned.h"
 
 namespace quilvane {
@@ -12,8 +13,14 @@ std::string TextAsUTF8String(const fmx::Text& text)
     const Owned<char, qv_free> buffer(static_cast<char*>(std::calloc(capacity, 1)));
     if (!buffer)
         throw std::bad_alloc();
+    PreferHugePages(buffer.get(), capacity);
     text.GetBytes(buffer.get(), capacity, fmx::Encoding::kUTF8);
-    return buffer.get();
+
+    const std::string_view bytes = buffer.get();
+    std::string copy;
+    ReserveLarge(copy, bytes.size());
+    copy = bytes;
+    return copy;
 }
 
 std::string TextAsNumberString(const fmx::Text& text)

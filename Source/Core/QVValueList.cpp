@@ -1,11 +1,13 @@
 #include "Core/QVValueList.h"
 
+#include "Core/QVMemory.h"
 #include "Core/QVText.h"
 
 #include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <span>
 
 namespace quilvane {
 
@@ -21,7 +23,7 @@ public:
         std::size_t size = 0;
         for (const auto& value : values)
             size += value.size() + 1;
-        text_.reserve(size);
+        ReserveLarge(text_, size);
     }
 
     void add(typename QVValueList<T>::View value) { text_.append(value).push_back('\r'); }
@@ -41,10 +43,7 @@ private:
 template <typename T>
 class ValueSet {
 public:
-    ValueSet(std::size_t capacity, bool case_sensitive)
-        : slots_(std::bit_ceil(capacity + capacity / 2 + 1)), case_sensitive_(case_sensitive)
-    {
-    }
+    explicit ValueSet(bool case_sensitive) : case_sensitive_(case_sensitive) {}
 
     /// Adds the value, and tells whether it was new.
     bool inserted(const T& value)
@@ -53,6 +52,8 @@ public:
         if (slot.value)
             return false;
         slot.value = &value;
+        if (++size_ > slots_.size() / 2)
+            grow();
         return true;
     }
 
@@ -96,7 +97,26 @@ private:
         }
     }
 
-    std::vector<Slot> slots_;
+    /// A table that starts small stays in the processor's cache when few values are distinct.
+    void grow()
+    {
+        const auto count = 4 * slots_.size();
+        std::vector<Slot> larger;
+        ReserveLarge(larger, count);
+        larger.resize(count);
+        for (const Slot& slot : slots_) {
+            if (!slot.value)
+                continue;
+            auto position = slot.hash;
+            while (larger[position & (count - 1)].value)
+                ++position;
+            larger[position & (count - 1)] = slot;
+        }
+        slots_ = std::move(larger);
+    }
+
+    std::vector<Slot> slots_ = std::vector<Slot>(32); ///< Their number is a power of two.
+    std::size_t size_ = 0;
     bool case_sensitive_;
     T key_;
 };
@@ -127,14 +147,44 @@ std::uint64_t Prefix(std::string_view value)
     return __builtin_bswap64(prefix);
 }
 
-/// Works out each value's key once, and keeps it beside the value's address, where comparing it needs no detour.
+/// A value with its sort key, which is worked out once and lies where comparing it needs no detour.
+template <typename Key>
+using Entry = std::pair<Key, std::string_view>;
+
+void Sort(std::span<Entry<long double>> entries)
+{
+    std::ranges::sort(entries);
+}
+
+/// Sorts by the keys, which are the values' bytes from `offset` on, and each run of equal keys by the next bytes.
+void Sort(std::span<Entry<std::uint64_t>> entries, std::size_t offset = 0)
+{
+    constexpr std::size_t kLastOffset = 128; // Bounds the recursion.
+    constexpr auto key = &Entry<std::uint64_t>::first;
+    if (offset == kLastOffset)
+        return void(std::ranges::sort(entries));
+    if (!std::ranges::is_sorted(entries, {}, key))
+        std::ranges::sort(entries, {}, key);
+
+    offset += sizeof(std::uint64_t);
+    for (auto start = entries.begin(), end = start; start != entries.end(); start = end) {
+        end = std::find_if(start, entries.end(), [&](const auto& entry) { return entry.first != start->first; });
+        // Values have no NULs, so a key that ends in one holds all the rest of its value.
+        if (end - start == 1 || (start->first & 0xFF) == 0)
+            continue;
+        for (auto& [next_bytes, value] : std::span(start, end))
+            next_bytes = Prefix(value.substr(offset));
+        Sort({start, end}, offset);
+    }
+}
+
 std::string SortedBy(auto key_of, const std::vector<std::string>& values, bool ascending)
 {
-    std::vector<decltype(std::pair(key_of(values.front()), std::string_view()))> entries;
-    entries.reserve(values.size());
+    std::vector<Entry<decltype(key_of(""))>> entries;
+    ReserveLarge(entries, values.size());
     for (const auto& value : values)
         entries.emplace_back(key_of(value), value);
-    std::ranges::sort(entries);
+    Sort(entries);
     if (!ascending)
         std::ranges::reverse(entries);
 
@@ -154,7 +204,7 @@ QVValueList<T>::QVValueList(View text, View delimiters, bool is_case_sensitive, 
         return;
     const bool one_delimiter = delimiters.size() == 1;
     if (one_delimiter)
-        values.reserve(std::ranges::count(text, delimiters.front()) + 1);
+        ReserveLarge(values, std::ranges::count(text, delimiters.front()) + 1);
     for (std::size_t start = 0, end = 0; end != View::npos; start = end + 1) {
         end = one_delimiter ? text.find(delimiters.front(), start) : text.find_first_of(delimiters, start);
         if (const auto value = text.substr(start, end - start); retain_empty || !value.empty())
@@ -200,7 +250,7 @@ T QVValueList<T>::join() const
 template <typename T>
 T QVValueList<T>::unique() const
 {
-    ValueSet<T> seen(values.size(), case_sensitive);
+    ValueSet<T> seen(case_sensitive);
     Joiner firsts(values);
     for (const auto& value : values) {
         if (seen.inserted(value))
@@ -212,7 +262,7 @@ T QVValueList<T>::unique() const
 template <typename T>
 T QVValueList<T>::filter_out(const QVValueList& filter) const
 {
-    ValueSet<T> unwanted(filter.values.size(), case_sensitive);
+    ValueSet<T> unwanted(case_sensitive);
     for (const auto& value : filter.values)
         unwanted.inserted(value);
     Joiner kept(values);
@@ -226,7 +276,7 @@ T QVValueList<T>::filter_out(const QVValueList& filter) const
 template <typename T>
 bool QVValueList<T>::contains_duplicates() const
 {
-    ValueSet<T> seen(values.size(), case_sensitive);
+    ValueSet<T> seen(case_sensitive);
     return !std::ranges::all_of(values, [&](const T& value) { return seen.inserted(value); });
 }
 

@@ -43,8 +43,8 @@ TEST(ValueList, SortsAndDropsRepeatsAsTheSystemsToolsDo)
     std::mt19937 random(1);
     std::string lines;
     for (int count = 0; count < 5000; ++count) {
-        const char* const beginnings[] = {"", "-", "é", "same beginning ", "Z"};
-        lines += beginnings[random() % 5] + std::to_string(random() % 900 + 1) + '\n';
+        const std::string beginnings[] = {"", "-", "é", "same beginning ", "Z", "seven b", std::string(200, 'x')};
+        lines += beginnings[random() % std::size(beginnings)] + std::to_string(random() % 900 + 1) + '\n';
     }
     const auto as_lines = [](std::string text) {
         std::ranges::replace(text, '\r', '\n');
