@@ -21,6 +21,8 @@ using Path = boost::filesystem::path;
 class QVFile {
 public:
     QVFile(const Path& path, int flags, mode_t permissions = 0666);
+    /// Takes over a descriptor that is open already.
+    explicit QVFile(int descriptor) : descriptor_(descriptor) {}
     ~QVFile();
     QVFile(const QVFile&) = delete;
     QVFile& operator=(const QVFile&) = delete;
