@@ -1,5 +1,6 @@
 #include "Bridge/QVFileMakerPlugin.h"
 #include "Bridge/QVHostHelpers.h"
+#include "Bridge/QVSQLCommand.h"
 #include "Core/QVError.h"
 #include "Core/QVPlatform.h"
 #include "Documents/QVXMLLibrary.h"
@@ -60,6 +61,10 @@ void Dispatch(ExternCallBlock& block)
     switch (block.callKind) {
     case kExternCallInit:
         block.callResult = Init(block);
+        break;
+    case kExternCallIdle:
+        if (block.callParameter != kIdleUnsafe)
+            QVSQLCommand::execute_waiting();
         break;
     case kExternCallShutdown:
         Shutdown();

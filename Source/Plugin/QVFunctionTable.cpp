@@ -1,7 +1,14 @@
 #include "Plugin/QVFunctionTable.h"
 
+#include "Functions/QVMachineFunctions.h"
 #include "Functions/QVPluginFunctions.h"
+#include "Functions/QVRegularExpressionFunctions.h"
+#include "Functions/QVSQLFunctions.h"
+#include "Functions/QVScriptFunctions.h"
+#include "Functions/QVStorageFunctions.h"
 #include "Functions/QVTransferFunctions.h"
+#include "Functions/QVValueListFunctions.h"
+#include "Functions/QVVectorFunctions.h"
 
 namespace quilvane {
 
@@ -47,6 +54,7 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     // XML
 
     // Script variables
+    {116, "QV_ExtractScriptVariables ( calculationText { ; variablePrefix } )", 1, 2, kHidden, QV_ExtractScriptVariables},
 
     // Dialog buttons
     {1001, "QV_OKButton", 0, 0, kShown, QV_NumericConstants},
@@ -54,6 +62,8 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     {1003, "QV_AlternateButton", 0, 0, kShown, QV_NumericConstants},
 
     // Shell and SQL
+    {1120, "QV_ExecuteSystemCommand ( command { ; timeout } )", 1, 2, kShown, QV_ExecuteSystemCommand},
+    {151, "QV_FileMakerSQL ( sqlStatement {; columnSeparator ; rowSeparator ; databaseName } )", 1, 4, kShown, QV_FileMakerSQL},
 
     // Containers
 
@@ -66,10 +76,17 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     // Zip archives
 
     // Encodings
+    {174, "QV_SetTextEncoding ( { encoding } )", 0, 1, kShown, QV_SetTextEncoding},
 
     // JPEG
 
     // Variables and stacks
+    {kVariableSetID, "QV_VariableSet ( name ; { value } )", 2, 2, kShown, QV_Variable},
+    {kVariableGetID, "QV_VariableGet ( name )", 1, 1, kShown, QV_Variable},
+    {kStackPushID, "QV_StackPush ( name ; value )", 2, 2, kShown, QV_Stack},
+    {kStackPopID, "QV_StackPop ( name )", 1, 1, kShown, QV_Stack},
+    {kStackCountID, "QV_StackCount ( name )", 1, 1, kShown, QV_Stack},
+    {kStackDeleteID, "QV_StackDelete ( name )", 1, 1, kShown, QV_Stack},
 
     // Ciphers and signatures
 
@@ -104,8 +121,17 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     {4002, "QV_Encoding_Base64", 0, 0, kShown, QV_NumericConstants},
 
     // Time
+    {kTimeCurrentMillisecondsID, "QV_TimeCurrentMilliseconds", 0, 0, kShown, QV_TimeFunctions},
+    {kTimeUTCMillisecondsID, "QV_TimeUTCMilliseconds", 0, 0, kShown, QV_TimeFunctions},
+    {kTimeZoneOffsetID, "QV_TimeZoneOffset", 0, 0, kShown, QV_TimeFunctions},
 
     // Value lists
+    {350, "QV_ValuesUnique ( listOfValues {; caseSensitiveBoolean } )", 1, 2, kShown, QV_ValuesUnique},
+    {351, "QV_ValuesFilterOut ( textToFilter ; filterValues {; caseSensitiveBoolean } )", 2, 3, kShown, QV_ValuesFilterOut},
+    {352, "QV_ValuesContainsDuplicates ( listOfValues  {; caseSensitiveBoolean } )", 1, 2, kShown, QV_ValuesContainsDuplicates},
+    {353, "QV_ValuesSort ( listOfValues {; ascendingBoolean ; type } )", 1, 3, kShown, QV_ValuesSort},
+    {354, "QV_ValuesTimesDuplicated ( listOfValues ; numberOfTimes )", 2, 2, kShown, QV_ValuesTimesDuplicated},
+    {355, "QV_ValuesTrim ( listOfValues )", 1, 1, kShown, QV_ValuesTrim},
 
     // Uploads and mail
     {189, "QV_FTP_Upload ( url ; data {; username ; password } )", 2, 4, kShown, QV_FTP_Upload},
@@ -114,12 +140,26 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     // Xero
 
     // Arrays
+    {650, "QV_ArraySetFromValueList ( valueList {; retainEmptyBoolean } )", 1, 2, kShown, QV_ArraySetFromValueList},
+    {651, "QV_ArrayGetSize ( array )", 1, 1, kShown, QV_ArrayGetSize},
+    {652, "QV_ArrayGetValue ( array ; valueNumber )", 2, 2, kShown, QV_ArrayGetValue},
+    {653, "QV_ArrayDelete ( array )", 1, 1, kShown, QV_ArrayDelete},
+    {654, "QV_ArrayFind ( array ; value )", 2, 2, kShown, QV_ArrayFind},
+    {655, "QV_ArrayChangeValue ( array ; valueNumber ; newValue )", 3, 3, kShown, QV_ArrayChangeValue},
 
     // Container conversion and PDF
 
     // Script steps
+    {850, "QV_ScriptStepInstall ( name ; definitionXML ; id ; description ; calculation )", 5, 5, kShown, QV_ScriptStepInstall, 57},
+    {851, "QV_ScriptStepRemove ( scriptStepId )", 1, 1, kShown, QV_ScriptStepRemove, 57},
+    {852, "QV_ScriptStepPerform ( scriptStepId )", 1, 1, kShown, QV_ScriptStepPerform, 57},
 
     // Odds and ends
+    {240, "QV_RegularExpression ( text ; expression {; options ; replaceString } )", 2, 4, kShown, QV_RegularExpression},
+    {159, "QV_Pause ( milliseconds )", 1, 1, kShown, QV_Pause},
+    {900, "QV_VectorDotProduct ( a ; b )", 2, 2, kShown, QV_VectorDotProduct},
+    {901, "QV_VectorEuclideanDistance ( a ; b )", 2, 2, kShown, QV_Vector_EuclideanDistance},
+    {950, "QV_GetMachineName", 0, 0, kShown, QV_GetMachineName},
 };
 // clang-format on
 
