@@ -78,17 +78,28 @@ std::string ConvertTextToUTF8(ByteView data, const std::string& from)
     return std::move(*text);
 }
 
-std::string EncodeText(std::string text)
+std::string EncodeText(std::string text, std::string_view earlier)
 {
     if (g_text_encoding == kUTF8 && IsValidUTF8(text))
         return text;
-    QVIconv conversion(g_text_encoding, kUTF8);
-    std::string_view input = text;
+    QVIconv conversion(earlier.empty() ? g_text_encoding : WithByteOrder(g_text_encoding, earlier).first, kUTF8);
     std::string bytes;
+    if (!earlier.empty()) {
+        // iconv writes a mark along with the first character.
+        std::string_view first = " ";
+        conversion.convert(first, bytes);
+        bytes.clear();
+    }
+    std::string_view input = text;
     if (const int error = conversion.convert(input, bytes))
         throw QVPlugin_Exception(error);
     conversion.finish(bytes);
     return bytes;
+}
+
+bool EncodingWritesMark()
+{
+    return EncodeText(" ").size() * 2 != EncodeText("  ").size();
 }
 
 QVIconv::QVIconv(const std::string& to, const std::string& from) : descriptor_(iconv_open(to.c_str(), from.c_str()))

@@ -26,7 +26,11 @@ std::optional<std::string> ConvertTextEncoding(ByteView data, const std::string&
 std::string ConvertTextToUTF8(ByteView data, const std::string& from);
 
 /// The bytes of UTF-8 text in the thread's encoding. Throws EILSEQ for text that the encoding cannot express.
-std::string EncodeText(std::string text);
+/// Bytes that are to follow `earlier` ones, of which the first four suffice, take their byte order and get no mark.
+std::string EncodeText(std::string text, std::string_view earlier = {});
+
+/// Whether a text in the thread's encoding begins with a mark, as one in "UTF-16" does.
+bool EncodingWritesMark();
 
 /// One iconv conversion, with its shift state.
 class QVIconv {
