@@ -1,5 +1,7 @@
 #include "Plugin/QVFunctionTable.h"
 
+#include "Functions/QVContainerFunctions.h"
+#include "Functions/QVFileFunctions.h"
 #include "Functions/QVMachineFunctions.h"
 #include "Functions/QVPluginFunctions.h"
 #include "Functions/QVRegularExpressionFunctions.h"
@@ -47,6 +49,21 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     {158, "QV_DialogProgressUpdate ( number {; description } )", 1, 2, kHidden, QV_NotImplemented},
 
     // Files
+    {107, "QV_FolderCreate ( path )", 1, 1, kShown, QV_FolderCreate},
+    {108, "QV_FileDelete ( path )", 1, 1, kShown, QV_FileDelete},
+    {109, "QV_FileExists ( path )", 1, 1, kShown, QV_FileExists},
+    {126, "QV_FileSize ( path )", 1, 1, kShown, QV_FileSize},
+    {127, "QV_FileModificationTimestamp ( path )", 1, 1, kShown, QV_FileModificationTimestamp},
+    {110, "QV_FileReadText ( pathOrContainer {; start; to; eolChar } )", 1, 4, kShown, QV_FileReadText},
+    {111, "QV_FileWriteText ( path ; text {; appendBoolean } )", 2, 3, kShown, QV_FileWriteText},
+    {140, "QV_WriteTextFileToContainer_Deprecated ( filename ; text {; append} )", 2, 3, kHidden, QV_WriteTextFileToContainer_Deprecated},
+    {117, "QV_StripInvalidUTF16CharactersFromXMLFile ( path ; { resultPath } )", 1, 2, kHidden, QV_StripInvalidUTF16CharactersFromXMLFile},
+    {176, "QV_ExportFieldContents ( field {; outputPath } )", 1, 2, kShown, QV_ExportFieldContents},
+    {177, "QV_FileImport ( path {; compressBoolean } )", 1, 2, kShown, QV_FileImport},
+    {178, "QV_FilePatternCount ( path ; searchText )", 2, 2, kShown, QV_FilePatternCount},
+    {118, "QV_FileMove ( fromPath ; toPath )", 2, 2, kShown, QV_FileMove},
+    {119, "QV_FileCopy ( fromPath ; toPath )", 2, 2, kShown, QV_FileCopy},
+    {121, "QV_FileListFolder ( path {; type ; includeSubdirBoolean ; useFullPathBoolean ; includeHiddenBoolean } )", 1, 5, kShown, QV_FileListFolder},
     {3000, "QV_FileTypeAll", 0, 0, kShown, QV_NumericConstants},
     {3001, "QV_FileTypeFile", 0, 0, kShown, QV_NumericConstants},
     {3002, "QV_FileTypeFolder", 0, 0, kShown, QV_NumericConstants},
@@ -66,6 +83,13 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     {151, "QV_FileMakerSQL ( sqlStatement {; columnSeparator ; rowSeparator ; databaseName } )", 1, 4, kShown, QV_FileMakerSQL},
 
     // Containers
+    {250, "QV_ContainerIsCompressed ( containerField )", 1, 1, kShown, QV_ContainerIsCompressed},
+    {251, "QV_ContainerCompress ( data {; filename } )", 1, 2, kShown, QV_ContainerCompress},
+    {252, "QV_ContainerUncompress ( gzip_data {; filename } )", 1, 2, kShown, QV_ContainerUncompress},
+    {253, "QV_ContainerListTypes ( container )", 1, 1, kShown, QV_ContainerListTypes},
+    {254, "QV_ContainerGetType ( container ; type )", 2, 2, kShown, QV_ContainerGetType},
+    {260, "QV_Gzip ( data {; filename } )", 1, 2, kShown, QV_Gzip},
+    {261, "QV_UnGzip ( gzip_data {; filename } )", 1, 2, kShown, QV_UnGzip},
 
     // JSON
 
@@ -74,6 +98,8 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     {156, "QV_HTTP_GET_File ( url ; path {; username ; password } )", 2, 4, kShown, QV_HTTP_GET_File},
 
     // Zip archives
+    {170, "QV_Unzip ( archivePath {; outputFolderPath } )", 1, 2, kShown, QV_Unzip},
+    {171, "QV_Zip ( fileList {; archiveFilePath } )", 1, 2, kShown, QV_Zip},
 
     // Encodings
     {174, "QV_SetTextEncoding ( { encoding } )", 0, 1, kShown, QV_SetTextEncoding},

@@ -37,6 +37,16 @@ TEST(HostProgram, PrintsOneLineOfJSONPerCalculation)
 )");
 }
 
+TEST(HostProgram, PrintsAContainerAsItsStreams)
+{
+    const std::string calculation = R"x( 'QV_ContainerUncompress ( "text" ; "é.txt" )')x";
+    EXPECT_EQ(OutputOf(HostProgram() + calculation), "FNAM 6 bytes: é.txt\nFILE 4 bytes\n");
+    EXPECT_EQ(OutputOf(HostProgram() + " --json" + calculation),
+              R"({"answer":0,"type":"container","value":[{"type":"FNAM","base64":"w6kudHh0"},)"
+              R"({"type":"FILE","base64":"dGV4dA=="}]})"
+              "\n");
+}
+
 TEST(HostProgram, ListsTheRegisteredFunctions)
 {
     EXPECT_THAT(OutputOf(HostProgram() + " --list"), StartsWith("QV_Version\nQV_VersionAutoUpdate\n"));

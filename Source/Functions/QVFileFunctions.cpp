@@ -1,0 +1,212 @@
+#include "Functions/QVFileFunctions.h"
+
+#include "Bridge/QVParameters.h"
+#include "Bridge/QVResults.h"
+#include "Core/QVError.h"
+#include "Core/QVText.h"
+#include "Core/QVTime.h"
+#include "Files/QVFileSystem.h"
+#include "Files/QVTextFiles.h"
+#include "Files/QVZlib.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+
+namespace quilvane {
+
+namespace {
+
+using boost::filesystem::filesystem_error;
+
+/// Reports the outcome of an operation twice: as the result and as the last error.
+void SetCodeAsResult(short code, fmx::Data& result)
+{
+    RecordError(code);
+    SetResult(code, result);
+}
+
+/// The whole body of a function that does something with one or two paths.
+fmx::errcode PathOperation(const fmx::DataVect& parameters, fmx::Data& result,
+                           void (*operation)(const Path&, const Path&))
+{
+    return Guarded([&] {
+        const auto first = ParameterAsPath(parameters, 0);
+        const auto second = ParameterAsPath(parameters, 1);
+        SetCodeAsResult(Attempt<filesystem_error>([&] { operation(first, second); }), result);
+    });
+}
+
+std::uint64_t ParameterAsPosition(const fmx::DataVect& parameters, unsigned index)
+{
+    return std::max(ParameterAsLong(parameters, index), 0L);
+}
+
+} // namespace
+
+fmx::errcode QV_FolderCreate(short, const fmx::ExprEnv&, const fmx::DataVect& parameters, fmx::Data& result)
+{
+    return PathOperation(parameters, result, [](const Path& path, const Path&) { create_directories(path); });
+}
+
+fmx::errcode QV_FileDelete(short, const fmx::ExprEnv&, const fmx::DataVect& parameters, fmx::Data& result)
+{
+    return PathOperation(parameters, result, [](const Path& path, const Path&) { remove_all(path); });
+}
+
+fmx::errcode QV_FileMove(short, const fmx::ExprEnv&, const fmx::DataVect& parameters, fmx::Data& result)
+{
+    return PathOperation(parameters, result, boost::filesystem::rename);
+}
+
+fmx::errcode QV_FileCopy(short, const fmx::ExprEnv&, const fmx::DataVect& parameters, fmx::Data& result)
+{
+    return PathOperation(parameters, result, recursive_directory_copy);
+}
+
+fmx::errcode QV_FileExists(short, const fmx::ExprEnv&, const fmx::DataVect& parameters, fmx::Data& result)
+{
+    return Guarded<filesystem_error>([&] { SetResult(exists(ParameterAsPath(parameters, 0)), result); });
+}
+
+fmx::errcode QV_FileSize(short, const fmx::ExprEnv&, const fmx::DataVect& parameters, fmx::Data& result)
+{
+    return Guarded<filesystem_error>(
+        [&] { SetResult(static_cast<double>(file_or_directory_size(ParameterAsPath(parameters, 0))), result); });
+}
+
+fmx::errcode QV_FileModificationTimestamp(short, const fmx::ExprEnv&, const fmx::DataVect& parameters,
+                                          fmx::Data& result)
+{
+    return Guarded<filesystem_error>([&] {
+        const auto modified = last_write_time(ParameterAsPath(parameters, 0));
+        SetResult(static_cast<double>(std_time_to_timestamp(modified)), result);
+    });
+}
+
+fmx::errcode QV_FileListFolder(short, const fmx::ExprEnv&, const fmx::DataVect& parameters, fmx::Data& result)
+{
+    return Guarded<filesystem_error>([&] {
+        const auto folder = ParameterAsPath(parameters, 0);
+        const ListingType type{ParameterAsLong(parameters, 1, static_cast<long>(ListingType::kFiles))};
+        const bool subfolders = ParameterAsBoolean(parameters, 2);
+        const bool full_paths = ParameterAsBoolean(parameters, 3);
+        const bool hidden = ParameterAsBoolean(parameters, 4, true);
+
+        auto list = list_files_in_directory(folder, type, subfolders, hidden);
+        for (auto& path : list.values)
+            path.erase(0, full_paths ? 0 : folder.size());
+        SetResult(list, result);
+    });
+}
+
+fmx::errcode QV_FileReadText(short, const fmx::ExprEnv&, const fmx::DataVect& parameters, fmx::Data& result)
+{
+    return Guarded<filesystem_error>([&] {
+        const QVRange range{ParameterAsPosition(parameters, 1), ParameterAsPosition(parameters, 2)};
+        const auto eol_text = ParameterAsUTF8String(parameters, 3);
+        const auto eol = eol_text.empty() ? std::nullopt : std::optional(eol_text.front());
+        SetResult(ParameterPathOrContainerAsUTF8(parameters, 0, range, eol), result);
+    });
+}
+
+fmx::errcode QV_FileWriteText(short, const fmx::ExprEnv&, const fmx::DataVect& parameters, fmx::Data& result)
+{
+    return Guarded([&] {
+        const auto mode = ParameterAsBoolean(parameters, 2) ? WriteMode::kAppend : WriteMode::kTruncate;
+        SetCodeAsResult(WriteTextFile(ParameterAsPath(parameters, 0), ParameterAsUTF8String(parameters, 1), mode),
+                        result);
+    });
+}
+
+fmx::errcode QV_WriteTextFileToContainer_Deprecated(short, const fmx::ExprEnv&, const fmx::DataVect& parameters,
+                                                    fmx::Data& result)
+{
+    return Guarded([&] {
+        const auto name = ParameterFileName(parameters, 0);
+        if (name.empty())
+            throw QVPlugin_Exception(kMissingDataError);
+        const bool append = ParameterAsBoolean(parameters, 2) && BinaryDataAvailable(parameters, 0);
+        auto content = append ? ParameterPathOrContainerAsUTF8(parameters, 0) : "";
+        StopIfErrorRecorded();
+
+        content = WithTextAppended(std::move(content), ParameterAsUTF8String(parameters, 1));
+        if (!content.empty())
+            SetResult(name, content, result);
+    });
+}
+
+fmx::errcode QV_FilePatternCount(short, const fmx::ExprEnv&, const fmx::DataVect& parameters, fmx::Data& result)
+{
+    return Guarded([&] {
+        const auto paths = ParameterAsStringValueList(parameters, 0, true, true);
+        auto patterns = ParameterAsStringValueList(parameters, 1, true, true);
+        patterns.to_lower();
+        if (patterns.values.empty()) {
+            SetResult(std::string("0"), result);
+            return kNoError;
+        }
+
+        std::vector<std::uint64_t> counts(patterns.values.size());
+        const auto error = Attempt<filesystem_error>([&] {
+            for (const auto& path : paths.values) {
+                const auto text = ToLower(ReadFileAsUTF8(path));
+                for (std::size_t i = 0; i < counts.size(); ++i)
+                    counts[i] += CountOccurrences(text, patterns.values[i]);
+            }
+        });
+        QVValueList<std::string> list;
+        for (const auto count : counts)
+            list.values.push_back(std::to_string(count));
+        SetResult(list, result);
+        return error;
+    });
+}
+
+fmx::errcode QV_StripInvalidUTF16CharactersFromXMLFile(short, const fmx::ExprEnv&, const fmx::DataVect& parameters,
+                                                       fmx::Data& result)
+{
+    return Guarded<filesystem_error>([&] {
+        const auto input = ParameterAsPath(parameters, 0);
+        const auto removed = StripInvalidUTF16Characters(input, ParameterAsPath(parameters, 1, input));
+        SetResult(static_cast<double>(removed), result);
+    });
+}
+
+fmx::errcode QV_ExportFieldContents(short, const fmx::ExprEnv&, const fmx::DataVect& parameters, fmx::Data& result)
+{
+    return Guarded([&] {
+        const auto content = ParameterAsVectorChar(parameters, 0);
+        StopIfErrorRecorded();
+        const auto path = parameters.Size() > 1 ? ParameterAsPath(parameters, 1)
+                                                : boost::filesystem::temp_directory_path() / UniqueName();
+        // The result comes first: no file is left behind whose name the caller was not told.
+        SetResult(path.native(), result);
+        return write_to_file(path, content);
+    });
+}
+
+fmx::errcode QV_FileImport(short, const fmx::ExprEnv&, const fmx::DataVect& parameters, fmx::Data& result)
+{
+    return Guarded<filesystem_error>([&] {
+        const auto path = ParameterAsPath(parameters, 0);
+        const auto type = ParameterAsBoolean(parameters, 1) ? "ZLIB" : "FILE";
+        SetResult(path.filename().native(), ReadFileAsBinary(path), result, type);
+    });
+}
+
+fmx::errcode QV_Zip(short, const fmx::ExprEnv&, const fmx::DataVect& parameters, fmx::Data& result)
+{
+    return Guarded([&] {
+        const auto items = ParameterAsStringValueList(parameters, 0, true, true);
+        SetCodeAsResult(Zip(items, ParameterAsPath(parameters, 1)), result);
+    });
+}
+
+fmx::errcode QV_Unzip(short, const fmx::ExprEnv&, const fmx::DataVect& parameters, fmx::Data& result)
+{
+    return Guarded(
+        [&] { SetCodeAsResult(UnZip(ParameterAsPath(parameters, 0), ParameterAsPath(parameters, 1)), result); });
+}
+
+} // namespace quilvane

@@ -1,0 +1,195 @@
+#include "Support/PluginTest.h"
+
+#include <cerrno>
+
+namespace quilvane::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::MatchesRegex;
+
+class FileFunctions : public PluginTest {
+protected:
+    /// The listing, sorted, with a space between its values.
+    static std::string list(const auto&... arguments)
+    {
+        return OutputOf("tr '\\r' '\\n' | LC_ALL=C sort | paste -sd ' ' | tr -d '\\n'",
+                        call("QV_FileListFolder", arguments...).text());
+    }
+};
+
+TEST_F(FileFunctions, CreateMoveAndDelete)
+{
+    const auto folder = scratch / "é/😀";
+    EXPECT_EQ(call("QV_FolderCreate", folder).number(), 0);
+    EXPECT_EQ(call("QV_FolderCreate", folder + "/").number(), 0);
+    const auto old = scratch.write("é/😀/old", "old");
+    EXPECT_EQ(call("QV_FileMove", scratch.write("new", "new"), old).number(), 0);
+    EXPECT_EQ(ReadFile(old), "new");
+
+    scratch.run("mkdir links && ln -s ../é links/a && ln -s é link");
+    for (const auto* name : {"links", "link", "missing"})
+        EXPECT_EQ(call("QV_FileDelete", scratch / name).number(), 0);
+    EXPECT_THAT(ListFolder(scratch.path()), ElementsAre("é", "é/😀", "é/😀/old"));
+    EXPECT_EQ(call("QV_FileDelete", scratch / "é").number(), 0);
+    EXPECT_THAT(ListFolder(scratch.path()), IsEmpty());
+}
+
+TEST_F(FileFunctions, AFailedOperationGivesItsErrorAsTheResultAndChangesNothing)
+{
+    const auto file = scratch.write("folder/file", "file");
+    const auto other = scratch.write("other", "other");
+    const auto folder = scratch / "folder";
+    scratch.run("mkfifo pipe && mkdir empty && ln -s folder alias");
+    const auto before = ListFolder(scratch.path());
+
+    const std::pair<Outcome, int> failures[] = {
+        {call("QV_FolderCreate", ""), EINVAL},
+        {call("QV_FolderCreate", file), EEXIST},
+        {call("QV_FolderCreate", file + "/below"), ENOTDIR},
+        {call("QV_FileMove", scratch / "missing", other), ENOENT},
+        {call("QV_FileMove", file, "/proc/file"), EXDEV},
+        {call("QV_FileCopy", file, other), EEXIST},
+        {call("QV_FileCopy", folder, scratch / "empty"), EEXIST},
+        {call("QV_FileCopy", scratch / "missing", scratch / "copy"), ENOENT},
+        {call("QV_FileCopy", folder, scratch / "missing/copy"), ENOENT},
+        {call("QV_FileCopy", scratch / "pipe", scratch / "copy"), EPERM},
+        {call("QV_FileCopy", "/dev/zero", scratch / "copy"), EPERM},
+        {call("QV_FileCopy", folder, folder + "/inside"), EINVAL},
+        {call("QV_FileCopy", folder + "/", scratch / "empty/../alias/inside/"), EINVAL},
+        {call("QV_FileWriteText", folder, "text"), EISDIR},
+    };
+    for (int row = 1; const auto& [outcome, error] : failures) {
+        SCOPED_TRACE(row++);
+        EXPECT_THAT(outcome, FailsWith(error));
+        EXPECT_EQ(outcome.result.number.value, error);
+    }
+    {
+        const FileSizeLimit full_disk(2);
+        EXPECT_THAT(call("QV_FileCopy", file, scratch / "copy"), FailsWith(EFBIG));
+    }
+    EXPECT_EQ(ListFolder(scratch.path()), before);
+    EXPECT_EQ(ReadFile(other), "other");
+}
+
+TEST_F(FileFunctions, CopyAWholeTreeWithItsPermissions)
+{
+    scratch.write("tree/é/.😀", std::string(300'000, 'x'));
+    scratch.run("cd tree && mkdir empty && ln -s é link && chmod 755 é/.😀 && chmod 555 é");
+    {
+        const UnprivilegedUser user;
+        EXPECT_EQ(call("QV_FileCopy", scratch / "tree/", scratch / "tree2").number(), 0);
+    }
+    EXPECT_EQ(scratch.run("diff -r tree tree2 && cd tree2 && stat -c %A é é/.😀 link | cut -c1-4"),
+              "dr-x\n-rwx\ndr-x\n");
+    scratch.run("chmod -R u+w .");
+}
+
+TEST_F(FileFunctions, NoLinkLeadsAWalkInCircles)
+{
+    scratch.write("tree/sub/file", "12345");
+    scratch.run("ln -s .. tree/sub/back");
+    EXPECT_EQ(list(scratch / "tree", 0, true), "/sub /sub/back /sub/file");
+    EXPECT_EQ(call("QV_FileSize", scratch / "tree").number(), 5);
+    EXPECT_THAT(call("QV_FileCopy", scratch / "tree", scratch / "copy"), FailsWith(ELOOP));
+
+    scratch.run("mkdir from to && ln -s ../to from/link");
+    EXPECT_THAT(call("QV_FileCopy", scratch / "from", scratch / "to/copy"), Succeeds());
+    EXPECT_THAT(ListFolder(scratch / "to"), ElementsAre("copy", "copy/link"));
+}
+
+TEST_F(FileFunctions, ListByKindDepthAndHiddenness)
+{
+    for (const auto* name : {"é😀", ".b", "c/d", ".e/f"})
+        scratch.write(name, "");
+    scratch.run("ln -s c link && ln -s nowhere broken");
+    const auto& folder = scratch.path();
+
+    EXPECT_EQ(list(folder), "/.b /broken /é😀");
+    EXPECT_EQ(list(folder + "/", 2), ".e c link");
+    EXPECT_EQ(list(folder, 1, true, false, false), "/.e/f /broken /c/d /link/d /é😀");
+    EXPECT_EQ(list(folder + "/c/", 0, false, true), folder + "/c/d");
+    EXPECT_EQ(list(folder, 5), "");
+    EXPECT_THAT(call("QV_FileListFolder", folder, 0, true).text(), HasSubstr("/c\r/c/d"));
+}
+
+TEST_F(FileFunctions, TellExistenceSizeAndTime)
+{
+    const auto file = scratch.write("folder/.sub/file", "12345");
+    scratch.run("mkdir empty && ln -s nowhere folder/broken && ln -s folder link && touch -d '2001-02-03 04:05:06' " +
+                ShellQuoted(file));
+
+    EXPECT_EQ(call("QV_FileExists", scratch / "link").number(), 1);
+    EXPECT_EQ(call("QV_FileExists", scratch / "folder/broken").number(), 0);
+    EXPECT_EQ(call("QV_FileExists", file + "/below").number(), 0);
+    EXPECT_EQ(call("QV_FileSize", file).number(), 5);
+    EXPECT_EQ(call("QV_FileSize", scratch / "empty").number(), 0);
+    EXPECT_EQ(call("QV_FileSize", scratch / "link").number(), 5 + 7);
+    EXPECT_EQ(call("QV_FileModificationTimestamp", file).number(), 63'116'769'906);
+}
+
+TEST_F(FileFunctions, AFailedQuestionHasNoResult)
+{
+    scratch.write("tree/locked/file", "");
+    scratch.run("chmod 0 tree/locked && mkdir pipes && mkfifo pipes/pipe");
+    const struct {
+        const char *function, *path;
+        int error;
+    } failures[] = {
+        {"QV_FileExists", "tree/locked/file", EACCES},
+        {"QV_FileSize", "missing", ENOENT},
+        {"QV_FileSize", "pipes", EPERM},
+        {"QV_FileSize", "tree", EACCES},
+        {"QV_FileModificationTimestamp", "missing", ENOENT},
+        {"QV_FileListFolder", "missing", ENOENT},
+        {"QV_FileListFolder", "pipes/pipe", ENOTDIR},
+        {"QV_FileListFolder", "tree/locked", EACCES},
+        {"QV_FileImport", "missing", ENOENT},
+        {"QV_FileImport", "pipes/pipe", EPERM},
+        {"QV_FileReadText", "tree", EPERM},
+        {"QV_StripInvalidUTF16CharactersFromXMLFile", "missing", ENOENT},
+        {"QV_StripInvalidUTF16CharactersFromXMLFile", "tree", EPERM},
+    };
+    for (const UnprivilegedUser user; const auto& [function, path, error] : failures)
+        EXPECT_THAT(call(function, scratch / path), AllOf(FailsWith(error), HasNoResult())) << function << ' ' << path;
+    scratch.run("chmod 700 tree/locked");
+}
+
+TEST_F(FileFunctions, ImportAndExportContainers)
+{
+    const std::string content("a\0\xFF", 3);
+    const auto plain = call("QV_FileImport", scratch.write("é.bin", content));
+    EXPECT_THAT(plain.stream_types(), ElementsAre("FNAM", "FILE"));
+    EXPECT_EQ(plain.stream("FILE"), content);
+
+    const auto compressed = call("QV_FileImport", scratch / "é.bin", true);
+    EXPECT_EQ(compressed.stream("FNAM"), "é.bin");
+    EXPECT_EQ(OutputOf("gzip -d", compressed.stream("ZLIB")), content);
+    EXPECT_EQ(call("QV_ExportFieldContents", compressed.container(), scratch / "new/😀").text(), scratch / "new/😀");
+    EXPECT_EQ(ReadFile(scratch / "new/😀"), content);
+
+    const EnvironmentVariable temporary("TMPDIR", scratch.path());
+    const auto path = call("QV_ExportFieldContents", "text").text();
+    EXPECT_THAT(path.substr(scratch.path().size()), MatchesRegex("/[0-9a-f]{4}(-[0-9a-f]{4}){3}"));
+    EXPECT_EQ(ReadFile(path), "text");
+}
+
+TEST_F(FileFunctions, AFailedExportLeavesTheFileUntouched)
+{
+    const auto path = scratch.write("file", "old");
+    EXPECT_THAT(call("QV_ExportFieldContents", Container{{"FNAM", "a"}}, path), FailsWith(10));
+    EXPECT_THAT(call("QV_ExportFieldContents", Container{{"ZLIB", "no gzip"}}, path), FailsWith(-3));
+    EXPECT_EQ(ReadFile(path), "old");
+
+    const auto below_file = call("QV_ExportFieldContents", "text", path + "/below");
+    EXPECT_THAT(below_file, FailsWith(ENOTDIR));
+    EXPECT_EQ(below_file.result.text.utf8(), path + "/below");
+    EXPECT_THAT(call("QV_ExportFieldContents", "text", ""), FailsWith(EINVAL));
+    const EnvironmentVariable temporary("TMPDIR", scratch / "missing");
+    EXPECT_THAT(call("QV_ExportFieldContents", "text"), FailsWith(-1));
+}
+
+} // namespace
+} // namespace quilvane::test

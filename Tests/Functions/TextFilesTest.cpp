@@ -1,0 +1,171 @@
+#include "Support/PluginTest.h"
+
+#include <cerrno>
+
+namespace quilvane::test {
+namespace {
+
+using namespace std::string_literals;
+using testing::ElementsAre;
+
+constexpr auto kWriteToContainer = "QV_WriteTextFileToContainer_Deprecated";
+constexpr auto kStrip = "QV_StripInvalidUTF16CharactersFromXMLFile";
+
+using TextFiles = PluginTest;
+
+/// Runs `work` on a thread of its own that has this text encoding.
+void InEncoding(std::string_view encoding, auto work)
+{
+    OnNewThread([&] {
+        SCOPED_TRACE(encoding);
+        ASSERT_THAT(Call("QV_SetTextEncoding", Parameters(encoding)), Succeeds());
+        work();
+    });
+}
+
+TEST_F(TextFiles, AreReplacedOrAppendedTo)
+{
+    const auto path = scratch / "new/folder/😀.txt";
+    EXPECT_EQ(call("QV_FileWriteText", path, "a longer text", true).number(), 0);
+    EXPECT_EQ(call("QV_FileWriteText", path, "é\r").number(), 0);
+    EXPECT_EQ(call("QV_FileWriteText", path, "b\n", true).number(), 0);
+    EXPECT_EQ(ReadFile(path), "é\rb\n");
+    EXPECT_EQ(call("QV_FileWriteText", path, "", false).number(), 0);
+    EXPECT_EQ(ReadFile(path), "");
+}
+
+TEST_F(TextFiles, AreReadWholeOrInPart)
+{
+    const std::string text = "l1\nl2\nl3\n";
+    for (const auto& source : {ToValue(scratch.write("lines", text)), ToValue(FileContainer("lines", text))}) {
+        EXPECT_EQ(call("QV_FileReadText", source).text(), text);
+        EXPECT_EQ(call("QV_FileReadText", source, 2, 4).text(), "1\nl");
+        EXPECT_EQ(call("QV_FileReadText", source, 2, -1, "\nx").text(), "l2\nl3\n");
+        EXPECT_EQ(call("QV_FileReadText", source, -7, 1, "\n").text(), "l3\n");
+    }
+    EXPECT_THAT(call("QV_FileReadText", scratch / "missing"), FailsWith(ENOENT));
+    EXPECT_THAT(call("QV_FileReadText", FileContainer("a", "\xFF")), FailsWith(10100));
+}
+
+TEST_F(TextFiles, WrittenInTwoStepsAreWhatIconvWritesInOne)
+{
+    for (const auto& encoding : {"UTF-8"s, "ISO-8859-1"s, "UTF-16"s, "UTF-16LE"s, "UTF-32"s, "UNICODE"s}) {
+        InEncoding(encoding, [&] {
+            const auto expected = OutputOf("iconv -f UTF-8 -t " + encoding, "aébé");
+            const auto path = scratch.write(encoding, "");
+            call("QV_FileWriteText", path, "aé", true);
+            call("QV_FileWriteText", path, "bé", true);
+            EXPECT_EQ(ReadFile(path), expected);
+            EXPECT_EQ(call("QV_FileReadText", path).text(), "aébé");
+            EXPECT_EQ(call("QV_FilePatternCount", path, "é").text(), "2");
+
+            for (const auto& first : {call(kWriteToContainer, "a", "aé").container(), FileContainer("a", "aé")})
+                EXPECT_EQ(call(kWriteToContainer, first, "bé", true).stream("FILE"), expected);
+        });
+    }
+}
+
+TEST_F(TextFiles, KeepTheirByteOrderWhenAppendedTo)
+{
+    const auto path = scratch.write("big-endian", "\xFE\xFF\0x"s);
+    InEncoding("UTF-16", [&] { call("QV_FileWriteText", path, "y", true); });
+    EXPECT_EQ(ReadFile(path), "\xFE\xFF\0x\0y"s);
+}
+
+TEST_F(TextFiles, RefuseTextThatTheEncodingCannotExpress)
+{
+    const auto path = scratch.write("file", "old");
+    InEncoding("ISO-8859-1", [&] {
+        EXPECT_THAT(call("QV_FileWriteText", path, "5 €"), FailsWith(EILSEQ));
+        EXPECT_THAT(call("QV_FileWriteText", path, "50 €", true), FailsWith(EILSEQ));
+        EXPECT_THAT(call(kWriteToContainer, "name", "5 €"), AllOf(FailsWith(EILSEQ), HasNoResult()));
+    });
+    EXPECT_EQ(ReadFile(path), "old");
+}
+
+TEST_F(TextFiles, InAContainerNeedANameAndText)
+{
+    const auto named = call(kWriteToContainer, scratch.write("a.txt", "old"), "new", true);
+    EXPECT_EQ(named.stream("FNAM"), "a.txt");
+    EXPECT_EQ(named.stream("FILE"), "new");
+    EXPECT_EQ(call(kWriteToContainer, named.container(), "newer").stream("FILE"), "newer");
+
+    EXPECT_THAT(call(kWriteToContainer, "a.txt", ""), AllOf(Succeeds(), HasNoResult()));
+    EXPECT_THAT(call(kWriteToContainer, "", "text"), AllOf(FailsWith(10), HasNoResult()));
+    EXPECT_THAT(call(kWriteToContainer, Container{{"FNAM", "a"}, {"ZLIB", "no gzip"}}, "text", true),
+                AllOf(FailsWith(-3), HasNoResult()));
+}
+
+TEST_F(TextFiles, PatternsAreCountedOverAllFiles)
+{
+    const auto first = scratch.write("first", "abcAbc aaaaa éÉ");
+    const auto second = scratch.write("second", "b\0AB"s);
+    EXPECT_EQ(call("QV_FilePatternCount", first + '\r' + second, "AB\raa\ré\réÉb\r").text(), "3\r2\r1\r0\r0");
+    EXPECT_EQ(call("QV_FilePatternCount", scratch / "missing", "").text(), "0");
+
+    const auto past_missing = call("QV_FilePatternCount", scratch / "missing\r" + first, "ab");
+    EXPECT_THAT(past_missing, FailsWith(ENOENT));
+    EXPECT_EQ(past_missing.result.text.utf8(), "2");
+    const auto up_to_folder = call("QV_FilePatternCount", second + '\r' + scratch.path() + '\r' + first, "ab");
+    EXPECT_THAT(up_to_folder, FailsWith(EPERM));
+    EXPECT_EQ(up_to_folder.result.text.utf8(), "1");
+}
+
+TEST_F(TextFiles, LoseTheUnitsThatXMLForbids)
+{
+    const std::string filler(300'000, 'x');
+    const std::pair<std::string, std::string> files[] = {
+        {"\xFF\xFEx\0\1\0\0\1"s, "\xFF\xFEx\0\0\1"s},
+        {"\0A\0\v\0\t\0\n\0\r\0 \1\0"s, "\0A\0\t\0\n\0\r\0 \1\0"s},
+        {"\0\0"s + filler + "\0\x1F"s, filler},
+    };
+    for (const auto& [dirty, clean] : files) {
+        const auto input = scratch.write("input", dirty);
+        EXPECT_EQ(call(kStrip, input, scratch / "output").number(), dirty.size() - clean.size());
+        EXPECT_EQ(ReadFile(scratch / "output"), clean);
+        EXPECT_EQ(ReadFile(input), dirty);
+        EXPECT_EQ(call(kStrip, input).number(), dirty.size() - clean.size());
+        EXPECT_EQ(ReadFile(input), clean);
+
+        EXPECT_EQ(call(kStrip, input, scratch / "output").number(), 0);
+        EXPECT_THAT(ListFolder(scratch.path()), ElementsAre("input"));
+    }
+}
+
+TEST_F(TextFiles, AreStrippedInPlaceUnderAnyName)
+{
+    for (const auto* alias : {"./input", "link", "second-name"}) {
+        const auto input = scratch.write("input", "\0x\0\1"s);
+        scratch.run("ln -sf input link && ln -f input second-name");
+        EXPECT_EQ(call(kStrip, input, scratch / alias).number(), 2) << alias;
+        EXPECT_EQ(call(kStrip, input, scratch / alias).number(), 0) << alias;
+        EXPECT_EQ(ReadFile(input), "\0x"s) << alias;
+        EXPECT_THAT(ListFolder(scratch.path()), ElementsAre("input", "link", "second-name"));
+    }
+}
+
+TEST_F(TextFiles, StayAsTheyAreWhenStrippingFails)
+{
+    const auto odd = call(kStrip, scratch.write("odd", "\0\1x"s));
+    EXPECT_THAT(odd, FailsWith(10000));
+    EXPECT_EQ(odd.result.number.value, 2);
+    EXPECT_EQ(ReadFile(scratch / "odd"), "\0\1x"s);
+
+    const auto input = scratch.write("input", "\0x\0y\0\1"s);
+    EXPECT_THAT(call(kStrip, input, scratch.path()), FailsWith(EPERM));
+    EXPECT_THAT(call(kStrip, input, scratch / "missing/output"), FailsWith(ENOENT));
+    {
+        const FileSizeLimit full_disk(2);
+        EXPECT_THAT(call(kStrip, input), FailsWith(EFBIG));
+    }
+    EXPECT_EQ(ReadFile(input), "\0x\0y\0\1"s);
+
+    scratch.run("chmod 0 input && mkdir empty");
+    EXPECT_EQ(call(kStrip, scratch.write("clean", "\0x"s), scratch / "empty").number(), 0);
+    const UnprivilegedUser user;
+    EXPECT_THAT(call(kStrip, input), FailsWith(EACCES));
+    EXPECT_THAT(ListFolder(scratch.path()), ElementsAre("clean", "empty", "input", "odd"));
+}
+
+} // namespace
+} // namespace quilvane::test
