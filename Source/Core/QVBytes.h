@@ -33,4 +33,7 @@ enum class LetterCase { kLower, kUpper };
 /// Two digits per byte, the high one first.
 std::string HexEncode(ByteView bytes, LetterCase letters);
 
+/// Reads digits of either case. Throws std::invalid_argument for an odd number of them or any other character.
+Bytes HexDecode(std::string_view hex);
+
 } // namespace quilvane
