@@ -3,6 +3,7 @@
 #include "Bridge/QVSQLCommand.h"
 #include "Core/QVError.h"
 #include "Core/QVPlatform.h"
+#include "Crypto/QVOpenSSL.h"
 #include "Documents/QVXMLLibrary.h"
 #include "Functions/QVPluginFunctions.h"
 #include "Plugin/QVFunctionTable.h"
@@ -26,6 +27,7 @@ void Start(const ExternCallBlock& block)
 {
     InitialiseForPlatform();
     InitialiseLibXSLT();
+    InitialiseOpenSSL();
     g_qv_plugin =
         new QVFileMakerPlugin(*fmx::QuadCharUniquePtr('T', 'd', 'Q', 'V'), block.callParameter, HostVersion(block));
 
@@ -42,6 +44,7 @@ void Shutdown()
 {
     delete g_qv_plugin;
     g_qv_plugin = nullptr;
+    CleanupOpenSSL();
     CleanupLibXSLT();
 }
 

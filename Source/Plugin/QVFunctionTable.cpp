@@ -1,6 +1,8 @@
 #include "Plugin/QVFunctionTable.h"
 
+#include "Functions/QVCipherFunctions.h"
 #include "Functions/QVContainerFunctions.h"
+#include "Functions/QVEncodingFunctions.h"
 #include "Functions/QVFileFunctions.h"
 #include "Functions/QVMachineFunctions.h"
 #include "Functions/QVPluginFunctions.h"
@@ -102,7 +104,10 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     {171, "QV_Zip ( fileList {; archiveFilePath } )", 1, 2, kShown, QV_Zip},
 
     // Encodings
+    {172, "QV_Base64_Decode_Deprecated ( text {; name } )", 1, 2, kHidden, QV_Base64_Decode_Deprecated},
+    {173, "QV_Base64_Encode_Deprecated ( data )", 1, 1, kHidden, QV_Base64_Encode_Deprecated},
     {174, "QV_SetTextEncoding ( { encoding } )", 0, 1, kShown, QV_SetTextEncoding},
+    {kBase64URLEncodeID, "QV_Base64_URL_Encode_Deprecated ( data )", 1, 1, kHidden, QV_Base64_Encode_Deprecated},
 
     // JPEG
 
@@ -115,6 +120,12 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     {kStackDeleteID, "QV_StackDelete ( name )", 1, 1, kShown, QV_Stack},
 
     // Ciphers and signatures
+    {500, "QV_Encrypt_AES ( key ; text )", 2, 2, kShown, QV_Encrypt_AES},
+    {501, "QV_Decrypt_AES ( key ; text )", 2, 2, kShown, QV_Decrypt_AES},
+    {502, "QV_SignatureGenerateRSA ( data ; privateKey {; privateKeyPassword ; algorithm; fileNameWithExtension } )", 2, 5, kShown, QV_SignatureGenerateRSA},
+    {503, "QV_SignatureVerifyRSA ( data ; publicKey ; signature {; algorithm } )", 3, 4, kShown, QV_SignatureVerifyRSA},
+    {504, "QV_CipherEncrypt ( cipher ; data ; key ; iv {; padding ; fileNameWithExtension } )", 3, 6, kShown, QV_CipherEncrypt},
+    {505, "QV_CipherDecrypt ( cipher ; encryptedData ; key ; iv {; padding ; fileNameWithExtension } )", 3, 6, kShown, QV_CipherDecrypt},
 
     // Transfers
     {kHTTPPostID, "QV_HTTP_POST ( url ; parameters {; username ; password ; filename } )", 2, 5, kShown, QV_HTTP_POST_PUT_PATCH},
@@ -131,6 +142,7 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     {kHTTPPatchID, "QV_HTTP_PATCH ( url ; parameters {; username ; password } )", 2, 4, kShown, QV_HTTP_POST_PUT_PATCH},
 
     // Digests
+    {154, "QV_MessageDigest ( text {; algorithm ; encoding } )", 1, 3, kShown, QV_MessageDigest},
     {2001, "QV_MessageDigestAlgorithm_MD5", 0, 0, kShown, QV_NumericConstants},
     {2002, "QV_MessageDigestAlgorithm_SHA256", 0, 0, kShown, QV_NumericConstants},
     {2004, "QV_MessageDigestAlgorithm_MDC2", 0, 0, kShown, QV_NumericConstants},
@@ -139,6 +151,7 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     {2008, "QV_MessageDigestAlgorithm_SHA224", 0, 0, kShown, QV_NumericConstants},
     {2009, "QV_MessageDigestAlgorithm_SHA384", 0, 0, kShown, QV_NumericConstants},
     {2010, "QV_MessageDigestAlgorithm_SHA512", 0, 0, kShown, QV_NumericConstants},
+    {550, "QV_HMAC_Deprecated ( text ; key {; algorithm ; outputEncoding ; inputEncoding } )", 2, 5, kHidden, QV_HMAC_Deprecated},
 
     // Debug report
 
@@ -181,6 +194,7 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     {852, "QV_ScriptStepPerform ( scriptStepId )", 1, 1, kShown, QV_ScriptStepPerform, 57},
 
     // Odds and ends
+    {800, "QV_XOR ( text ; xorWith )", 2, 2, kShown, QV_XOR},
     {240, "QV_RegularExpression ( text ; expression {; options ; replaceString } )", 2, 4, kShown, QV_RegularExpression},
     {159, "QV_Pause ( milliseconds )", 1, 1, kShown, QV_Pause},
     {900, "QV_VectorDotProduct ( a ; b )", 2, 2, kShown, QV_VectorDotProduct},

@@ -76,6 +76,11 @@ MATCHER(HasNoResult, "")
     return !arg.has_result();
 }
 
+MATCHER_P2(HoldsFile, name, content, "")
+{
+    return arg.stream("FNAM") == name && arg.stream("FILE") == content;
+}
+
 /// Calls a registered function as the host does. Throws for a number of parameters that the host would refuse.
 Outcome Call(std::string_view name, const host::Values& parameters);
 
