@@ -77,6 +77,20 @@ std::string ConvertFileMakerEOLs(std::string text)
     return text;
 }
 
+std::string WithCRLFLineEnds(std::string_view text)
+{
+    std::string converted;
+    converted.reserve(text.size());
+    for (char previous = '\0'; const char character : text) {
+        if (character != '\r' && character != '\n')
+            converted += character;
+        else if (character == '\r' || previous != '\r')
+            converted += "\r\n";
+        previous = character;
+    }
+    return converted;
+}
+
 bool IsValidUTF8(std::string_view text)
 {
     while (!text.empty()) {

@@ -8,6 +8,7 @@
 namespace quilvane {
 
 inline constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+inline constexpr std::string_view kLineBreaks = "\r\n";
 
 constexpr char ToLower(char character)
 {
@@ -37,6 +38,9 @@ std::string_view BeforeFirstNUL(std::string_view text);
 
 /// The text with a line feed for each of the host's carriage returns.
 std::string ConvertFileMakerEOLs(std::string text);
+
+/// The text with CR LF for each CR, LF and CR LF.
+std::string WithCRLFLineEnds(std::string_view text);
 
 /// Overlong forms, surrogates and values beyond U+10FFFF are not valid.
 bool IsValidUTF8(std::string_view text);

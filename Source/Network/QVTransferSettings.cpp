@@ -1,6 +1,7 @@
 #include "Network/QVTransferSettings.h"
 
 #include "Core/QVError.h"
+#include "Core/QVText.h"
 
 #include <cerrno>
 
@@ -15,7 +16,6 @@ thread_local QVCurlTrace g_curl_trace;
 
 std::string SingleHeaderLine(std::string text)
 {
-    constexpr std::string_view kLineBreaks = "\r\n";
     text.erase(text.find_last_not_of(kLineBreaks) + 1);
     if (text.find_first_of(kLineBreaks) != std::string::npos)
         throw QVPlugin_Exception(EINVAL);

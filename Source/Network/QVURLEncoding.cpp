@@ -1,0 +1,73 @@
+#include "Network/QVURLEncoding.h"
+
+#include "Core/QVBytes.h"
+#include "Core/QVOwned.h"
+#include "Core/QVText.h"
+#include "Core/QVValueList.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+
+namespace quilvane {
+
+namespace {
+
+std::string FormDecoded(std::string text)
+{
+    std::ranges::replace(text, '+', ' ');
+    int size = 0;
+    const Owned<char, curl_free> decoded(
+        curl_easy_unescape(nullptr, text.c_str(), static_cast<int>(text.size()), &size));
+    if (!decoded)
+        throw std::bad_alloc();
+    return std::string(decoded.get(), size);
+}
+
+} // namespace
+
+std::string PercentEncoded(std::string_view text)
+{
+    std::string encoded;
+    for (const char character : text) {
+        const char letter = ToLower(character);
+        const bool is_alphanumeric = (letter >= 'a' && letter <= 'z') || (letter >= '0' && letter <= '9');
+        if (is_alphanumeric || letter == '-' || letter == '.' || letter == '_' || letter == '~')
+            encoded += character;
+        else
+            encoded += '%' + HexEncode({&character, 1}, LetterCase::kUpper);
+    }
+    return encoded;
+}
+
+QVForm ParseForm(std::string_view text)
+{
+    QVForm form;
+    const QVValueList<std::string> pieces(text, "&", true, false);
+    for (const auto& piece : pieces.values) {
+        const auto name = piece.substr(0, piece.find('='));
+        form.emplace_back(FormDecoded(name), FormDecoded(piece.substr(std::min(name.size() + 1, piece.size()))));
+    }
+    return form;
+}
+
+QVForm Concatenated(std::initializer_list<QVForm> forms)
+{
+    QVForm all;
+    for (const auto& form : forms)
+        all.insert(all.end(), form.begin(), form.end());
+    return all;
+}
+
+std::string FormAsText(const QVForm& form, std::string_view separator, std::string_view quote)
+{
+    std::string text;
+    for (const auto& [name, value] : form) {
+        if (!text.empty())
+            text += separator;
+        text.append(PercentEncoded(name)).append("=").append(quote).append(PercentEncoded(value)).append(quote);
+    }
+    return text;
+}
+
+} // namespace quilvane
