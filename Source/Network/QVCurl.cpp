@@ -60,6 +60,13 @@ std::string_view http_method_as_string(qv_http_method method)
     return kNames[static_cast<int>(method)];
 }
 
+QVBodyKind BodyKindOf(std::string_view parameters)
+{
+    if (parameters.starts_with('@'))
+        return QVBodyKind::kFile;
+    return parameters.find("=@") == std::string_view::npos ? QVBodyKind::kText : QVBodyKind::kMultipart;
+}
+
 std::string join(const std::string& first, const std::string& second, std::string_view separator)
 {
     return first.empty() || second.empty() ? first : first + std::string(separator) + second;
@@ -83,7 +90,10 @@ QVCurl::QVCurl()
 QVCurl::QVCurl(QVRequest request) : request_(std::move(request))
 {
     Init();
-    set_username_and_password(request_.username, request_.password);
+    if (g_oauth)
+        sign(*g_oauth);
+    else
+        set_username_and_password(request_.username, request_.password);
     easy_setopt(CURLOPT_HEADERFUNCTION, WriteMemoryCallback);
     easy_setopt(CURLOPT_HEADERDATA, &received_headers_);
     if (request_.method == qv_http_method::kPatch)
@@ -146,6 +156,14 @@ void QVCurl::set_username_and_password(const std::string& username, const std::s
     easy_setopt(CURLOPT_HTTPAUTH, CURLAUTH_ANY);
 }
 
+void QVCurl::sign(const QVOAuth& signer)
+{
+    if (signer.sign_url(request_.url, request_.parameters, http_method_as_string(request_.method)) == kNoError)
+        return;
+    RecordError(CURLE_LOGIN_DENIED); // No destructor will publish it.
+    check(CURLE_LOGIN_DENIED);
+}
+
 void QVCurl::set_proxy(const host_details& proxy)
 {
     if (proxy.host.empty())
@@ -166,9 +184,10 @@ void QVCurl::set_custom_headers(const QVHeaders& headers)
 void QVCurl::set_parameters()
 {
     auto& parameters = request_.parameters;
-    if (parameters.starts_with('@'))
+    const auto kind = BodyKindOf(parameters);
+    if (kind == QVBodyKind::kFile)
         set_body(ReadBodyFile(parameters.substr(1)));
-    else if (parameters.find("=@") != std::string::npos)
+    else if (kind == QVBodyKind::kMultipart)
         set_form(parameters);
     else if (!parameters.empty() || request_.method == qv_http_method::kPost)
         set_body(std::move(parameters));

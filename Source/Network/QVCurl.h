@@ -3,6 +3,7 @@
 #include "Core/QVOwned.h"
 #include "Core/QVPlatform.h"
 #include "Network/QVCurlCallbacks.h"
+#include "Network/QVOAuth.h"
 #include "Network/QVTransferSettings.h"
 
 #include <concepts>
@@ -28,6 +29,11 @@ enum class qv_http_method { kDelete, kGet, kPost, kPut, kPatch, kFTPUpload, kFTP
 /// Empty for the FTP methods.
 std::string_view http_method_as_string(qv_http_method method);
 
+enum class QVBodyKind { kText, kFile, kMultipart };
+
+/// "@" and a path name a file, and a text that holds "=@" describes a multipart form.
+QVBodyKind BodyKindOf(std::string_view parameters);
+
 struct QVRequest {
     std::string url;
     qv_http_method method = qv_http_method::kGet;
@@ -35,7 +41,7 @@ struct QVRequest {
     Path path{};
     std::string username{};
     std::string password{};
-    /// The body: "@" and the path of a file, a multipart form if it holds "=@", or else the text itself.
+    /// The body, or what BodyKindOf() takes for its description.
     std::string parameters{};
     Bytes upload{};
 };
@@ -58,7 +64,7 @@ class QVCurl {
 public:
     /// A transfer that the caller sets up and runs.
     QVCurl();
-    /// A transfer with the thread's proxy, custom headers and options, ready for one operation.
+    /// A transfer with the thread's signer, proxy, custom headers and options, ready for one operation.
     explicit QVCurl(QVRequest request);
     ~QVCurl();
     QVCurl(const QVCurl&) = delete;
@@ -89,6 +95,7 @@ public:
 private:
     void Init();
     void configure_progress_dialog();
+    void sign(const QVOAuth& signer);
     void set_proxy(const host_details& proxy);
     void set_parameters();
     void set_body(std::string body);

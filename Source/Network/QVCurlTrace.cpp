@@ -42,21 +42,6 @@ std::size_t StartOfSecret(std::string_view line)
     return line.size();
 }
 
-/// Masks the password in each scheme://user:password@host.
-std::string WithoutURLPasswords(std::string_view entry)
-{
-    constexpr std::string_view kAfterScheme = "://";
-    std::string masked(entry);
-    for (auto start = entry.find(kAfterScheme); start != kNowhere; start = entry.find(kAfterScheme, start)) {
-        start += kAfterScheme.size();
-        const auto authority = entry.substr(start, entry.find_first_of("/?# \r\n", start) - start);
-        const auto colon = authority.find(':');
-        if (const auto at = authority.rfind('@'); at != kNowhere && colon < at)
-            Mask(masked, start + colon + 1, start + at);
-    }
-    return masked;
-}
-
 /// Over HTTP/2 libcurl tells of each header that it sends as "[name: value]", and cuts a long one short.
 std::string MaskedInformation(std::string_view entry)
 {
@@ -71,6 +56,20 @@ std::string MaskedInformation(std::string_view entry)
 
 } // namespace
 
+std::string WithoutURLPasswords(std::string_view entry)
+{
+    constexpr std::string_view kAfterScheme = "://";
+    std::string masked(entry);
+    for (auto start = entry.find(kAfterScheme); start != kNowhere; start = entry.find(kAfterScheme, start)) {
+        start += kAfterScheme.size();
+        const auto authority = entry.substr(start, entry.find_first_of("/?# \r\n", start) - start);
+        const auto colon = authority.find(':');
+        if (const auto at = authority.rfind('@'); at != kNowhere && colon < at)
+            Mask(masked, start + colon + 1, start + at);
+    }
+    return masked;
+}
+
 void QVCurlTrace::add(curl_infotype type, std::string_view entry)
 {
     switch (type) {
@@ -83,7 +82,7 @@ void QVCurlTrace::add(curl_infotype type, std::string_view entry)
     case CURLINFO_HEADER_OUT:
         return dump("=> Send header", masked_headers(entry));
     case CURLINFO_DATA_IN:
-        return dump("<= Recv data", entry);
+        return dump("<= Recv data", receives_secret_ ? std::string_view(std::string(entry.size(), '*')) : entry);
     case CURLINFO_DATA_OUT:
         return dump("=> Send data", entry);
     case CURLINFO_SSL_DATA_IN:
@@ -99,6 +98,7 @@ void QVCurlTrace::clear()
 {
     std::string().swap(text_);
     logging_in_ = false;
+    receives_secret_ = false;
 }
 
 std::string QVCurlTrace::masked_headers(std::string_view headers)

@@ -11,6 +11,8 @@ namespace quilvane {
 class QVCurlTrace {
 public:
     void add(curl_infotype type, std::string_view entry);
+    /// Holds until clear().
+    void mask_received_data() { receives_secret_ = true; }
     /// Also gives back the memory, which is as much as the transfer moved.
     void clear();
 
@@ -23,6 +25,10 @@ private:
     std::string text_;
     /// Between an AUTH command and the server's verdict, all that is sent is secret.
     bool logging_in_ = false;
+    bool receives_secret_ = false;
 };
+
+/// Masks the password in each scheme://user:password@host.
+std::string WithoutURLPasswords(std::string_view entry);
 
 } // namespace quilvane
