@@ -2,9 +2,12 @@
 
 #include "Functions/QVCipherFunctions.h"
 #include "Functions/QVContainerFunctions.h"
+#include "Functions/QVDebugFunctions.h"
 #include "Functions/QVEncodingFunctions.h"
 #include "Functions/QVFileFunctions.h"
 #include "Functions/QVMachineFunctions.h"
+#include "Functions/QVMailFunctions.h"
+#include "Functions/QVOAuthFunctions.h"
 #include "Functions/QVPluginFunctions.h"
 #include "Functions/QVRegularExpressionFunctions.h"
 #include "Functions/QVSQLFunctions.h"
@@ -154,6 +157,7 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     {550, "QV_HMAC_Deprecated ( text ; key {; algorithm ; outputEncoding ; inputEncoding } )", 2, 5, kHidden, QV_HMAC_Deprecated},
 
     // Debug report
+    {134, "QV_DebugInformation", 0, 0, kShown, QV_DebugInformation},
 
     // Encodings of a digest
     {4001, "QV_Encoding_Hex", 0, 0, kShown, QV_NumericConstants},
@@ -174,9 +178,14 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
 
     // Uploads and mail
     {189, "QV_FTP_Upload ( url ; data {; username ; password } )", 2, 4, kShown, QV_FTP_Upload},
+    {400, "QV_SMTPServer ( server { ; port ; username ; password } )", 1, 4, kShown, QV_SMTPServer},
+    {401, "QV_SMTPSend ( from ; to ; subject ; text { ; cc ; bcc ; replyTo ; html ; attachments } )", 4, 9, kShown, QV_SMTPSend},
+    {402, "QV_SMTPAddAttachment ( { attachment ; contentType } )", 0, 2, kShown, QV_SMTPAddAttachment},
     {403, "QV_SMTPSetHeader ( { header ; value } )", 0, 2, kShown, QV_Net_Set_Header},
 
     // Xero
+    {330, "QV_XeroSetTokens_Deprecated ( consumer_key ; private_key )", 2, 2, kHidden, QV_XeroSetTokens_Deprecated},
+    {331, "QV_XeroGenerateKeys_Deprecated ( organisation {; organisationalUnit ; country ; state ; suburb ; domain ; emailAddress } )", 1, 7, kHidden, QV_XeroGenerateKeys_Deprecated},
 
     // Arrays
     {650, "QV_ArraySetFromValueList ( valueList {; retainEmptyBoolean } )", 1, 2, kShown, QV_ArraySetFromValueList},
@@ -200,6 +209,7 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     {900, "QV_VectorDotProduct ( a ; b )", 2, 2, kShown, QV_VectorDotProduct},
     {901, "QV_VectorEuclideanDistance ( a ; b )", 2, 2, kShown, QV_Vector_EuclideanDistance},
     {950, "QV_GetMachineName", 0, 0, kShown, QV_GetMachineName},
+    {321, "QV_OAuthRequestAccessToken_Deprecated ( url ; consumer_key ; consumer_secret ; request_key ; request_secret )", 3, 5, kHidden, QV_OAuthRequestAccessToken_Deprecated},
 };
 // clang-format on
 

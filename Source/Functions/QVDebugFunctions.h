@@ -1,0 +1,9 @@
+#pragma once
+
+#include "Functions/QVExternalFunction.h"
+
+namespace quilvane {
+
+ExternalFunction QV_DebugInformation;
+
+} // namespace quilvane
