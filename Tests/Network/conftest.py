@@ -4,6 +4,7 @@ import pytest
 
 import servers
 from authority import Authority
+from mail_server import MailServer
 from qv_host import Host
 from web_server import WebServer
 
@@ -17,6 +18,12 @@ def qv():
 @pytest.fixture
 def web():
     with WebServer() as server:
+        yield server
+
+
+@pytest.fixture
+def smtp():
+    with MailServer() as server:
         yield server
 
 
