@@ -2,6 +2,7 @@
 
 #include "Core/QVError.h"
 
+#include <pthread.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -40,6 +41,25 @@ Bytes RandomBytes(std::size_t count)
         rest = rest.subspan(received);
     }
     return bytes;
+}
+
+void RequireStack(std::size_t bytes)
+{
+    // Asking is slow on the main thread, and the answer never changes.
+    thread_local const auto stack_end = [] {
+        void* lowest = nullptr;
+        std::size_t size = 0;
+        if (pthread_attr_t attributes; pthread_getattr_np(pthread_self(), &attributes) == 0) {
+            pthread_attr_getstack(&attributes, &lowest, &size);
+            pthread_attr_destroy(&attributes);
+        }
+        return reinterpret_cast<std::uintptr_t>(lowest);
+    }();
+
+    constexpr std::size_t kForOrdinaryCalls = 32 * 1024;
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (here - stack_end < bytes + kForOrdinaryCalls)
+        throw std::bad_alloc();
 }
 
 BrokenPipeShield::BrokenPipeShield()

@@ -21,6 +21,10 @@ short UpdateProgressDialog(long value, const std::wstring& text);
 /// From the kernel's cryptographic generator.
 Bytes RandomBytes(std::size_t count);
 
+/// Throws std::bad_alloc unless the calling thread's stack has room for a recursion of that many bytes. The host
+/// chooses the size of its threads' stacks.
+void RequireStack(std::size_t bytes);
+
 /// While it lives, a write of this thread to a closed pipe or socket fails with EPIPE instead of killing the host.
 /// The host's signal handlers and its other threads are not touched.
 class BrokenPipeShield {

@@ -127,4 +127,21 @@ FileSizeLimit::~FileSizeLimit()
     std::signal(SIGXFSZ, handler_);
 }
 
+void OnStackOf(std::size_t bytes, std::function<void()> work)
+{
+    const auto run = [](void* function) -> void* {
+        (*static_cast<std::function<void()>*>(function))();
+        return nullptr;
+    };
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, bytes);
+    pthread_t thread;
+    const int error = pthread_create(&thread, &attributes, run, &work);
+    pthread_attr_destroy(&attributes);
+    if (error != 0)
+        throw std::runtime_error("Cannot start a thread");
+    pthread_join(thread, nullptr);
+}
+
 } // namespace quilvane::test

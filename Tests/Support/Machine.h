@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,5 +98,8 @@ void OnNewThread(auto work)
 {
     std::thread(work).join();
 }
+
+/// The same on a stack of that size, as a host may give its threads.
+void OnStackOf(std::size_t bytes, std::function<void()> work);
 
 } // namespace quilvane::test
