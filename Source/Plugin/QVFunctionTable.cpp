@@ -7,6 +7,7 @@
 #include "Functions/QVFileFunctions.h"
 #include "Functions/QVMachineFunctions.h"
 #include "Functions/QVMailFunctions.h"
+#include "Functions/QVMediaFunctions.h"
 #include "Functions/QVOAuthFunctions.h"
 #include "Functions/QVPluginFunctions.h"
 #include "Functions/QVRegularExpressionFunctions.h"
@@ -113,6 +114,8 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     {kBase64URLEncodeID, "QV_Base64_URL_Encode_Deprecated ( data )", 1, 1, kHidden, QV_Base64_Encode_Deprecated},
 
     // JPEG
+    {270, "QV_JPEG_Recompress_Deprecated ( jpeg {; compressionLevel ; width ; height } )", 1, 4, kHidden, QV_JPEGRecompress},
+    {kJPEGRecompressID, "QV_JPEGRecompress ( jpeg {; compressionLevel ; scale } )", 1, 3, kShown, QV_JPEGRecompress},
 
     // Variables and stacks
     {kVariableSetID, "QV_VariableSet ( name ; { value } )", 2, 2, kShown, QV_Variable},
@@ -196,6 +199,10 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     {655, "QV_ArrayChangeValue ( array ; valueNumber ; newValue )", 3, 3, kShown, QV_ArrayChangeValue},
 
     // Container conversion and PDF
+    {700, "QV_ConvertContainer ( field {; type ; width ; height } )", 1, 4, kShown, QV_ConvertContainer},
+    {750, "QV_PDFAppend ( pdfPathOrContainer ; appendPathOrContainer {; destinationPath } )", 2, 3, kShown, QV_PDFAppend},
+    {751, "QV_PDFPageCount ( pdfPathOrContainer )", 1, 1, kShown, QV_PDFPageCount},
+    {752, "QV_PDFGetPages ( pdfPathOrContainer ; newPDFPath ; fromPageNum {; toPageNum } )", 3, 4, kShown, QV_PDFGetPages},
 
     // Script steps
     {850, "QV_ScriptStepInstall ( name ; definitionXML ; id ; description ; calculation )", 5, 5, kShown, QV_ScriptStepInstall, 57},

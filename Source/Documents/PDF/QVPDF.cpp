@@ -1,0 +1,123 @@
+#include "Documents/PDF/QVPDF.h"
+
+#include "Bridge/QVParameters.h"
+#include "Core/QVPlatform.h"
+#include "Documents/PDF/QVPDFEncryption.h"
+
+#include <boost/interprocess/streams/bufferstream.hpp>
+
+#include <mutex>
+#include <ostream>
+#include <utility>
+
+namespace quilvane {
+
+using namespace PoDoFo;
+
+namespace {
+
+struct BytesAsStream {
+    Bytes bytes;
+    boost::interprocess::ibufferstream stream{bytes.data(), bytes.size()};
+};
+
+/// PoDoFo reads objects as they are needed, so the document must own the bytes. Its own device would copy them twice.
+class MemoryDevice : BytesAsStream, public PdfInputDevice {
+public:
+    explicit MemoryDevice(Bytes content) : BytesAsStream{std::move(content)}, PdfInputDevice(&stream) {}
+};
+
+/// Keeps a failure until finish(): PoDoFo never looks at its stream's state, and leaks when the stream throws.
+class FileBuffer : public std::streambuf {
+public:
+    explicit FileBuffer(QVFile& file) : file_(file) { setp(room_.data(), room_.data() + room_.size()); }
+
+    void finish()
+    {
+        sync();
+        if (error_ != kNoError)
+            throw QVPlugin_Exception(error_);
+    }
+
+private:
+    int sync() override
+    {
+        if (error_ == kNoError)
+            error_ = Attempt([this] { file_.write(ByteView(pbase(), pptr())); });
+        setp(pbase(), epptr());
+        return 0;
+    }
+    int_type overflow(int_type byte) override
+    {
+        sync();
+        return byte == traits_type::eof() ? 0 : sputc(traits_type::to_char_type(byte));
+    }
+
+    QVFile& file_;
+    Bytes room_ = Bytes(64 * 1024);
+    short error_ = kNoError;
+};
+
+PDFDocument Load(Bytes bytes)
+{
+    // PoDoFo recurses through up to 256 levels of arrays and dictionaries.
+    RequireStack(256 * 1024);
+    auto document = NewPDF();
+    const PdfRefCountedInputDevice device(new MemoryDevice(std::move(bytes)));
+    CheckEncryption(device);
+    device.Device()->Clear();
+    device.Device()->Seek(0);
+    document->LoadFromDevice(device);
+    MendDecryptedStrings(*document);
+    // This forgets the unused numbers, which take quadratic time to write.
+    document->GetObjects().SetCanReuseObjectNumbers(false);
+    return document;
+}
+
+} // namespace
+
+PDFDocument NewPDF()
+{
+    static std::once_flag silenced;
+    std::call_once(silenced, [] {
+        PdfError::EnableLogging(false);
+        PdfError::EnableDebug(false);
+    });
+    return std::make_unique<PdfMemDocument>();
+}
+
+PDFDocument LoadPDF(const Path& path)
+{
+    // PoDoFo's own file reader would wait on a pipe, and is several times slower.
+    Bytes bytes;
+    const auto error = Attempt([&] { bytes = ReadFileAsBinary(path); });
+    if (error == kLowMemoryError)
+        throw std::bad_alloc();
+    if (error != kNoError)
+        throw PdfError(ePdfError_FileNotFound);
+    return Load(std::move(bytes));
+}
+
+PDFDocument ParameterAsPDF(const fmx::DataVect& parameters, unsigned index)
+{
+    if (!BinaryDataAvailable(parameters, index))
+        return LoadPDF(ParameterAsPath(parameters, index));
+
+    auto bytes = ParameterAsVectorChar(parameters, index);
+    StopIfErrorRecorded();
+    return Load(std::move(bytes));
+}
+
+void WritePDF(PdfMemDocument& document, QVFile& file)
+{
+    FileBuffer buffer(file);
+    std::ostream stream(&buffer);
+    PdfOutputDevice device(&stream);
+    // The document's own Write() would encrypt it again with an empty owner password and keys from srand() and rand().
+    PdfWriter writer(&document.GetObjects(), std::as_const(document).GetTrailer());
+    writer.SetPdfVersion(document.GetPdfVersion());
+    writer.Write(&device);
+    buffer.finish();
+}
+
+} // namespace quilvane

@@ -1,0 +1,151 @@
+#include "Documents/QVJPEG.h"
+
+#include "Core/QVError.h"
+#include "Core/QVOwned.h"
+
+#include <sys/mman.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+namespace quilvane {
+
+namespace {
+
+using Codec = Owned<void, tjDestroy>;
+
+void Require(bool succeeded, short code)
+{
+    if (!succeeded)
+        throw QVPlugin_Exception(tjGetErrorStr2(nullptr), code);
+}
+
+Codec Opened(tjhandle handle, short failure)
+{
+    Require(handle != nullptr, failure);
+    return Codec(handle);
+}
+
+int PixelFormatFor(int colour_space)
+{
+    switch (colour_space) {
+    case TJCS_GRAY:
+        return TJPF_GRAY;
+    case TJCS_CMYK:
+    case TJCS_YCCK:
+        return TJPF_CMYK;
+    default:
+        return TJPF_RGB;
+    }
+}
+
+/// A header of a few bytes can claim 16 GiB. The system may grant that much, and then kill the host for using it.
+std::size_t PixelBufferSize(int width, int height, int pixel_format)
+{
+    const auto size = std::uint64_t{1} * width * height * tjPixelSize[pixel_format];
+    if (!std::in_range<std::uint32_t>(size))
+        throw std::bad_alloc();
+    return size;
+}
+
+/// Faulting in a large picture page by page takes a sizeable part of the whole job, so this asks for huge pages.
+std::unique_ptr<unsigned char[]> AllocatePixels(std::size_t size)
+{
+    constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+    auto pixels = std::make_unique_for_overwrite<unsigned char[]>(size);
+    if (void* start = pixels.get(); std::align(kHugePage, kHugePage, start, size))
+        madvise(start, size - size % kHugePage, MADV_HUGEPAGE);
+    return pixels;
+}
+
+} // namespace
+
+void QVJPEG::set_compression_level(int level)
+{
+    quality_ = std::clamp(level, 1, 100);
+}
+
+void QVJPEG::set_scaling(double factor)
+{
+    scaling_ = factor == 0 ? 0 : std::clamp(factor, 0.125, 2.0);
+}
+
+void QVJPEG::recompress()
+{
+    compress(decompress());
+}
+
+void QVJPEG::read_header()
+{
+    if (bytes.empty())
+        throw QVPlugin_Exception(kNoImageDataError);
+
+    const auto decoder = Opened(tjInitDecompress(), kJPEGDecompressorError);
+    int jpeg_width = 0, jpeg_height = 0, colour_space = 0;
+    const int answer = tjDecompressHeader3(decoder.get(), AsUnsigned(bytes.data()), bytes.size(), &jpeg_width,
+                                           &jpeg_height, &subsampling_, &colour_space);
+    // Tables without a picture succeed too, with no size.
+    Require(answer == 0 && jpeg_width > 0, kJPEGHeaderError);
+
+    pixel_format_ = PixelFormatFor(colour_space);
+    PixelBufferSize(jpeg_width, jpeg_height, pixel_format_); // A progressive picture is held whole, at any scale.
+    adjust_dimensions(jpeg_width, jpeg_height);
+}
+
+void QVJPEG::adjust_dimensions(int jpeg_width, int jpeg_height)
+{
+    double box_width = width, box_height = height;
+    if (width < 1 && height < 1) {
+        box_width = jpeg_width;
+        box_height = jpeg_height;
+    } else if (height < 1) {
+        box_height = std::ceil(jpeg_height * box_width / jpeg_width);
+    } else if (width < 1) {
+        box_width = std::ceil(jpeg_width * box_height / jpeg_height);
+    }
+    if (scaling_ != 0) {
+        box_width = std::ceil(box_width * scaling_);
+        box_height = std::ceil(box_height * scaling_);
+    }
+
+    int count = 0;
+    const auto* largest_first = tjGetScalingFactors(&count);
+    for (const auto factor : std::span(largest_first, count)) {
+        width = TJSCALED(jpeg_width, factor);
+        height = TJSCALED(jpeg_height, factor);
+        if (width <= box_width && height <= box_height)
+            return;
+    }
+    throw QVPlugin_Exception(kJPEGDecompressError);
+}
+
+QVJPEG::Pixels QVJPEG::decompress()
+{
+    read_header();
+    const auto decoder = Opened(tjInitDecompress(), kJPEGDecompressorError);
+    auto pixels = AllocatePixels(PixelBufferSize(width, height, pixel_format_));
+    // A warning fails the call anyway, and a picture of thousands of scans would only keep the thread busy.
+    Require(tjDecompress2(decoder.get(), AsUnsigned(bytes.data()), bytes.size(), pixels.get(), width, 0, height,
+                          pixel_format_, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) == 0,
+            kJPEGDecompressError);
+    bytes = Bytes();
+    return pixels;
+}
+
+void QVJPEG::compress(Pixels pixels)
+{
+    const auto encoder = Opened(tjInitCompress(), kJPEGCompressorError);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    const int answer = tjCompress2(encoder.get(), pixels.get(), width, 0, height, pixel_format_, &buffer, &size,
+                                   subsampling_, quality_, 0);
+    const Owned<unsigned char, tjFree> encoded(buffer);
+    Require(answer == 0, kJPEGCompressError);
+    pixels.reset();
+    bytes.assign(buffer, buffer + size);
+}
+
+} // namespace quilvane

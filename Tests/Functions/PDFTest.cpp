@@ -1,0 +1,287 @@
+#include "Support/PluginTest.h"
+
+#include <map>
+
+namespace quilvane::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+/// By object number. The catalog is 1.
+using Objects = std::map<int, std::string>;
+
+std::string Assemble(const Objects& objects, const std::string& trailer = "")
+{
+    std::string pdf = "%PDF-1.6\n", table = "xref\n0 1\n0000000000 65535 f \n";
+    for (const auto& [number, body] : objects) {
+        const auto offset = std::to_string(pdf.size());
+        table += std::to_string(number) + " 1\n" + std::string(10 - offset.size(), '0') + offset + " 00000 n \n";
+        pdf += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    return pdf + table + "trailer\n<</Root 1 0 R/Size " + std::to_string(objects.rbegin()->first + 1) + trailer +
+           ">>\nstartxref\n" + std::to_string(pdf.size()) + "\n%%EOF\n";
+}
+
+std::string Stream(const std::string& content, const std::string& entries = "")
+{
+    return "<<" + entries + "/Length " + std::to_string(content.size()) + ">>\nstream\n" + content + "\nendstream";
+}
+
+std::string Showing(const std::string& text)
+{
+    return "BT /F 9 Tf 20 20 Td (" + text + ") Tj ET";
+}
+
+std::string Reference(int number)
+{
+    return ' ' + std::to_string(number) + " 0 R";
+}
+
+/// Pages that read a1, a2 and so on, as the objects 100, 102 and so on. They inherit their size and their font.
+Objects Pages(const std::string& prefix, int count, const std::string& inherited = "")
+{
+    Objects objects{{1, "<</Type/Catalog/Pages 2 0 R>>"}, {3, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>"}};
+    std::string kids;
+    for (int index = 0; index < count; ++index) {
+        const int page = 100 + 2 * index;
+        objects[page] = "<</Type/Page/Parent 2 0 R/Contents" + Reference(page + 1) + ">>";
+        objects[page + 1] = Stream(Showing(prefix + std::to_string(index + 1)));
+        kids += Reference(page);
+    }
+    objects[2] = "<</Type/Pages/Kids[" + kids + "]/Count " + std::to_string(count) +
+                 "/MediaBox[0 0 200 200]/Resources<</Font<</F 3 0 R>>>>" + inherited + ">>";
+    return objects;
+}
+
+Objects With(Objects objects, Objects changes)
+{
+    changes.merge(objects);
+    return changes;
+}
+
+Container Document(const Objects& objects)
+{
+    return FileContainer("é.pdf", Assemble(objects));
+}
+
+/// Three pages with bookmarks, links, named destinations and a form, which share their resources.
+Objects Interwoven()
+{
+    const auto page = [](int contents, const std::string& annotations) {
+        return "<</Type/Page/Parent 2 0 R/Resources 4 0 R/Contents" + Reference(contents) + "/Annots[" + annotations +
+               "]>>";
+    };
+    const std::string form = "/Subtype/Form/BBox[0 0 200 200]", link = "<</Subtype/Link/Rect[0 0 9 9]";
+    return With(Pages("a", 3),
+                {{1, "<</Type/Catalog/Pages 2 0 R/Outlines 10 0 R/Names<</Dests<</Kids[9 0 R]>>>>>>"},
+                 {4, "<</Font<</F 3 0 R>>/XObject<</One 5 0 R/In#20ner 6 0 R/Three 7 0 R/Two 8 0 R>>>>"},
+                 {5, Stream("/In#20ner Do", form)},
+                 {6, Stream(Showing("a1"), form)},
+                 {7, Stream(Showing("secret3"), form)},
+                 {8, Stream(Showing("a2"), form + "/Resources 4 0 R")},
+                 {9, "<</Names[(three)[104 0 R/Fit](two)[102 0 R/Fit](wrapped)<</D[102 0 R/Fit]>>]>>"},
+                 {10, "<</First 11 0 R/Last 13 0 R/Count 3>>"},
+                 {11, "<</Title(secret title)/Parent 10 0 R/Dest(three)/Next 13 0 R/First 12 0 R/Last 12 0 R>>"},
+                 {12, "<</Title(Second)/Parent 11 0 R/A<</S/GoTo/D(two)>>>>"},
+                 {13, "<</Title<FEFF0046006900720073007400E9>/Parent 10 0 R/Dest[100 0 R/Fit]/Prev 11 0 R>>"},
+                 {20, link + "/Dest[104 0 R/Fit]>>"},
+                 {21, link + "/Dest(wrapped)/Contents(onward)>>"},
+                 {22, "<</T(form)/Kids[23 0 R 24 0 R]>>"},
+                 {23, "<</Subtype/Widget/Rect[0 0 9 9]/Parent 22 0 R/T(open)/P 100 0 R>>"},
+                 {24, "<</T(field)/V(secret value)/Parent 22 0 R/Kids[25 0 R]>>"},
+                 {25, "<</Subtype/Widget/Rect[0 0 9 9]/Parent 24 0 R/P 104 0 R>>"},
+                 {100, page(101, "20 0 R 21 0 R 23 0 R" + link + "/A<</S/GoTo/D(three)>>>>")},
+                 {101, Stream("/One Do")},
+                 {102, page(103, "")},
+                 {103, Stream("/Two Do")},
+                 {104, page(105, "25 0 R")},
+                 {105, Stream("/Three Do % secret content")}});
+}
+
+class PDF : public PluginTest {
+protected:
+    /// Runs a command on the document as x.pdf, which must be sound.
+    std::string inspect(const std::string& pdf, const std::string& command) const
+    {
+        scratch.write("x.pdf", pdf);
+        return scratch.run("qpdf --check x.pdf >&2 && " + command);
+    }
+    std::string words(const std::string& pdf) const
+    {
+        return inspect(pdf, "pdftotext x.pdf - | tr '\\f' ' ' | xargs echo -n");
+    }
+    std::string everything(const std::string& pdf) const
+    {
+        return inspect(pdf, "qpdf --qdf --preserve-unreferenced x.pdf -");
+    }
+    /// Each bookmark as title:page, with its children in brackets.
+    std::string bookmarks(const std::string& pdf) const
+    {
+        return inspect(pdf, R"py(qpdf --json --json-key=outlines x.pdf | python3 -X utf8 -c 'import json, sys
+show = lambda items: "[" + " ".join("%s:%s" % (i["title"], i["destpageposfrom1"]) + (show(i["kids"]) if i["kids"] else "") for i in items) + "]"
+print(show(json.load(sys.stdin)["outlines"]), end="")')py");
+    }
+    /// The document as qpdf writes it with these options.
+    Container rewritten(const Objects& objects, const std::string& options) const
+    {
+        scratch.write("x.pdf", Assemble(objects));
+        return FileContainer("a.pdf", scratch.run("qpdf " + options + " x.pdf -"));
+    }
+
+    ScratchFolder temporary;
+    EnvironmentVariable temporary_folder{"TMPDIR", temporary.path()};
+};
+
+TEST_F(PDF, CountsPagesAndReportsWhatIsNoDocument)
+{
+    EXPECT_EQ(call("QV_PDFPageCount", Document(Pages("a", 3))).number(), 3);
+    EXPECT_EQ(call("QV_PDFPageCount", scratch.write("é😀.pdf", Assemble(Pages("a", 2)))).number(), 2);
+    EXPECT_THAT(call("QV_PDFPageCount", scratch.write("a.txt", "plain text")), FailsWith(12));
+    EXPECT_THAT(call("QV_PDFPageCount", FileContainer("a.pdf", "")), FailsWith(12));
+    scratch.run("mkfifo pipe");
+    for (const auto& path : {scratch / "missing", scratch / "pipe", scratch.path(), std::string()})
+        EXPECT_THAT(call("QV_PDFPageCount", path), FailsWith(3)) << path;
+}
+
+TEST_F(PDF, AppendsAContainerOrAListOfFiles)
+{
+    const auto base = Document(Pages("a", 2, "/Rotate 180"));
+    const auto list = scratch.write("b.pdf", Assemble(Pages("b", 1))) + "\r\r" +
+                      scratch.write("c.pdf", Assemble(Pages("c", 2, "/Rotate 90")));
+    const auto joined = call("QV_PDFAppend", base, list);
+    EXPECT_EQ(joined.stream("FNAM"), "é.pdf");
+    EXPECT_EQ(words(joined.stream("FILE")), "a1 a2 b1 c1 c2");
+    EXPECT_EQ(scratch.run("pdfinfo -l 5 x.pdf | awk '/rot:/ {print $4}' | xargs"), "180 180 0 90 90\n");
+    EXPECT_EQ(words(call("QV_PDFAppend", base, "").stream("FILE")), "a1 a2");
+    for (const auto options : {"--object-streams=generate", "--linearize"}) {
+        const auto document = rewritten(Pages("b", 2), options);
+        EXPECT_EQ(words(call("QV_PDFAppend", document, document).stream("FILE")), "b1 b2 b1 b2") << options;
+    }
+
+    EXPECT_THAT(call("QV_PDFAppend", scratch / "b.pdf", base, scratch / "b.pdf"), AllOf(Succeeds(), HasNoResult()));
+    EXPECT_EQ(words(ReadFile(scratch / "b.pdf")), "b1 a1 a2");
+    EXPECT_THAT(ListFolder(temporary.path()), IsEmpty());
+}
+
+TEST_F(PDF, AppendedBookmarksLeadToTheAppendedPages)
+{
+    const auto document = Document(Interwoven());
+    EXPECT_EQ(bookmarks(call("QV_PDFAppend", document, document).stream("FILE")),
+              "[secret title:3[Second:2] Firsté:1 secret title:6[Second:5] Firsté:4]");
+}
+
+TEST_F(PDF, TakesARangeOfPages)
+{
+    const auto document = Document(Pages("a", 5));
+    const std::tuple<int, int, const char*> cases[] = {
+        {2, 3, "a2 a3"}, {3, 0, "a3 a4 a5"}, {-4, 2, "a1 a2"}, {5, 2'147'483'647, "a5"}, {1, 0, "a1 a2 a3 a4 a5"}};
+    for (const auto& [from, to, expected] : cases)
+        EXPECT_EQ(words(call("QV_PDFGetPages", document, "", from, to).stream("FILE")), expected);
+    EXPECT_THAT(call("QV_PDFGetPages", document, "", 5, 4), AllOf(Succeeds(), HasNoResult()));
+    EXPECT_THAT(call("QV_PDFGetPages", document, "", 6), AllOf(FailsWith(11), HasNoResult()));
+}
+
+TEST_F(PDF, NothingOfThePagesLeftOutSurvives)
+{
+    ASSERT_THAT(everything(Assemble(Interwoven())), HasSubstr("secret3"));
+    const auto pdf = call("QV_PDFGetPages", rewritten(Interwoven(), ""), "", 1, 2).stream("FILE");
+    EXPECT_EQ(words(pdf), "a1 a2");
+    EXPECT_EQ(bookmarks(pdf), "[Second:2 Firsté:1]");
+    EXPECT_THAT(everything(pdf), AllOf(Not(HasSubstr("secret")), Not(HasSubstr("null")), Not(HasSubstr("wrapped")),
+                                       HasSubstr("onward"), HasSubstr("(open)")));
+}
+
+TEST_F(PDF, AnEncryptedDocumentIsReadOnlyIfItNeedsNoPassword)
+{
+    EXPECT_THAT(call("QV_PDFPageCount", rewritten(Pages("a", 1), "--encrypt user owner 256 --")), FailsWith(32));
+    const std::string key = '(' + std::string(48, 'k') + ')',
+                      keys = "<</Filter/Standard/V 5/R 5/P -4/O" + key + "/U" + key;
+    const auto objects =
+        With(Pages("a", 1),
+             {{7, "<</Broken ]"}, {8, keys + ">>"}, {9, keys + "/OE" + key + "/UE" + key + "/Perms" + key + ">>"}});
+    for (const auto& damaged : {"/ID[(a)]/Encrypt" + keys + ">>", "/ID[(a)]/Encrypt" + Reference(8)})
+        EXPECT_THAT(call("QV_PDFPageCount", FileContainer("a.pdf", Assemble(objects, damaged))), FailsWith(31));
+    const auto without_id = Assemble(With(objects, {{8, "null"}}), "/ID[]/Encrypt 9 0 R");
+    EXPECT_THAT(call("QV_PDFPageCount", FileContainer("a.pdf", without_id)), FailsWith(31));
+
+    const auto document = rewritten(Interwoven(), "--encrypt '' owner 256 --");
+    std::srand(1);
+    const auto pdf = call("QV_PDFAppend", document, document).stream("FILE");
+    const int next = std::rand();
+    std::srand(1);
+    EXPECT_EQ(next, std::rand()) << "the host's random numbers";
+    EXPECT_EQ(words(pdf), "a1 a2 secret3 a1 a2 secret3");
+    EXPECT_EQ(bookmarks(pdf), "[secret title:3[Second:2] Firsté:1 secret title:6[Second:5] Firsté:4]");
+}
+
+TEST_F(PDF, TheDestinationMayBeOnAnotherFileSystem)
+{
+    const EnvironmentVariable elsewhere("TMPDIR", "/dev/shm");
+    EXPECT_THAT(call("QV_PDFGetPages", Document(Pages("a", 3)), scratch / "é.pdf", 3),
+                AllOf(Succeeds(), HasNoResult()));
+    EXPECT_EQ(words(ReadFile(scratch / "é.pdf")), "a3");
+}
+
+TEST_F(PDF, AFailureLeavesTheDestinationAndNoWorkFile)
+{
+    const auto document = Document(Pages("a", 1000));
+    const auto destination = scratch.write("old.pdf", "old");
+    const auto gzip = OutputOf("gzip", Assemble(Pages("a", 1)));
+    const Container cut_short{{"FNAM", "a.pdf"}, {"ZLIB", gzip.substr(0, gzip.size() - 4)}};
+    EXPECT_THAT(call("QV_PDFAppend", document, cut_short, destination), FailsWith(-5));
+    EXPECT_THAT(call("QV_PDFGetPages", cut_short, destination, 1), FailsWith(-5));
+    EXPECT_THAT(call("QV_PDFAppend", document, scratch / "missing.pdf", destination), FailsWith(3));
+    EXPECT_THAT(call("QV_PDFAppend", document, "", scratch / "no/folder.pdf"), FailsWith(ENOENT));
+    EXPECT_THAT(call("QV_PDFAppend", Container{{"FILE", Assemble(Pages("a", 1))}}, ""), FailsWith(10));
+    {
+        const FileSizeLimit full_disk(100);
+        for (const auto& path : {destination, std::string()}) {
+            EXPECT_THAT(call("QV_PDFAppend", document, "", path), FailsWith(EFBIG));
+            EXPECT_THAT(call("QV_PDFGetPages", document, path, 1, 1), FailsWith(EFBIG));
+        }
+    }
+    EXPECT_EQ(ReadFile(destination), "old");
+    EXPECT_THAT(ListFolder(scratch.path()), ElementsAre("old.pdf"));
+    EXPECT_THAT(ListFolder(temporary.path()), IsEmpty());
+}
+
+TEST_F(PDF, HostileDocumentsNeitherCrashNorHangNorPrint)
+{
+    const auto chain = [](const std::string& before, const std::string& after, const std::string& last) {
+        Objects objects{{11'000, last}};
+        for (int number = 1000; number < 11'000; ++number)
+            objects[number] = before + Reference(number + 1) + after;
+        return objects;
+    };
+    const auto outlined = "<</Type/Catalog/Pages 2 0 R/Outlines<</First 1000 0 R>>/Names<</Dests 1000 0 R>>>>";
+    const std::tuple<const char*, Objects, int> cases[] = {
+        {"loop of nodes", {{2, "<</Type/Pages/Kids[100 0 R 2 0 R]/Count 2>>"}}, 10},
+        {"missing page", {{2, "<</Type/Pages/Kids[100 0 R 9 0 R]/Count 2>>"}}, 11},
+        {"loop of references", {{100, "100 0 R"}}, 11},
+        {"false count", {{2, "<</Type/Pages/Kids[100 0 R 102 0 R]/Count 2147483647>>"}}, 0},
+        {"own parent", {{100, "<</Type/Page/Parent 100 0 R/Annots[100 0 R]>>"}}, 0},
+        {"deep tree", With(chain("<</Type/Pages/Kids[", "]>>", "<</Type/Page>>"), {{1, "<</Pages 1000 0 R>>"}}), 0},
+        {"loop of bookmarks", With(chain("<</Next", "/Kids[1000 0 R]>>", "<</First 1000 0 R>>"), {{1, outlined}}), 0},
+        {"deep arrays", {{100, "<</A" + std::string(100'000, '[') + ">>"}}, 21},
+        {"nested arrays", {{100, "<</A" + std::string(240, '[') + std::string(240, ']') + ">>"}}, 0},
+        {"own length", {{101, "<</Length 101 0 R>>stream\nx\nendstream"}}, 28},
+        {"unused numbers", {{500'000, "null"}}, 0},
+        {"huge number", {{2'000'000'000, "null"}}, 7}};
+
+    const auto sound = Document(Pages("b", 1));
+    testing::internal::CaptureStderr();
+    OnStackOf(512 * 1024, [&] {
+        for (const auto& [name, changes, error] : cases) {
+            const auto document = Document(With(Pages("a", 2), changes));
+            EXPECT_EQ(call("QV_PDFGetPages", document, "", 1, 1).error, error) << name;
+            EXPECT_EQ(call("QV_PDFAppend", document, sound).error, error) << name;
+            EXPECT_EQ(call("QV_PDFAppend", sound, document).error, error) << name;
+        }
+    });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+} // namespace
+} // namespace quilvane::test
