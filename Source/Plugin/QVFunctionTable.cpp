@@ -5,6 +5,7 @@
 #include "Functions/QVDebugFunctions.h"
 #include "Functions/QVEncodingFunctions.h"
 #include "Functions/QVFileFunctions.h"
+#include "Functions/QVJSONFunctions.h"
 #include "Functions/QVMachineFunctions.h"
 #include "Functions/QVMailFunctions.h"
 #include "Functions/QVMediaFunctions.h"
@@ -98,6 +99,10 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     {261, "QV_UnGzip ( gzip_data {; filename } )", 1, 2, kShown, QV_UnGzip},
 
     // JSON
+    {300, "QV_JSONPath_Deprecated ( json ; path )", 2, 2, kHidden, QV_JSONPath_Deprecated},
+    {301, "QV_JSON_Error_Description_Deprecated", 0, 0, kHidden, QV_JSON_Error_Description_Deprecated},
+    {302, "QV_JSON_ArraySize ( json {; path } )", 1, 2, kShown, QV_JSON_ArraySize},
+    {303, "QV_JSON_Encode_Deprecated ( key {; value ; type } )", 1, 3, kHidden, QV_JSON_Encode_Deprecated},
 
     // Downloads
     {152, "QV_HTTP_GET ( url {; filename ; username ; password } )", 1, 4, kShown, QV_HTTP_GET},
