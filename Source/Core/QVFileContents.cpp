@@ -233,6 +233,13 @@ short write_to_file(const Path& path, ByteView bytes, WriteMode mode)
     return Attempt<filesystem_error>([&] {
         if (const auto folder = path.parent_path(); !folder.empty() && !exists(folder))
             create_directories(folder);
+        return WriteInExistingFolder(path, bytes, mode);
+    });
+}
+
+short WriteInExistingFolder(const Path& path, ByteView bytes, WriteMode mode)
+{
+    return Attempt<filesystem_error>([&] {
         if (mode == WriteMode::kAppend) {
             Append(path, bytes);
         } else {

@@ -58,5 +58,7 @@ enum class WriteMode { kTruncate, kAppend };
 
 /// Makes the missing folders and writes the file. Answers 0, or the system's error number with the file as it was.
 [[nodiscard]] short write_to_file(const Path& path, ByteView bytes, WriteMode mode = WriteMode::kTruncate);
+/// The same, but a missing folder is a failure.
+[[nodiscard]] short WriteInExistingFolder(const Path& path, ByteView bytes, WriteMode mode = WriteMode::kTruncate);
 
 } // namespace quilvane
