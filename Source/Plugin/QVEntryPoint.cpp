@@ -4,7 +4,7 @@
 #include "Core/QVError.h"
 #include "Core/QVPlatform.h"
 #include "Crypto/QVOpenSSL.h"
-#include "Documents/QVXMLLibrary.h"
+#include "Documents/XML/QVXMLLibrary.h"
 #include "Functions/QVPluginFunctions.h"
 #include "Plugin/QVFunctionTable.h"
 #include "Plugin/QVPluginStrings.h"

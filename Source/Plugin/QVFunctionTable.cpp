@@ -18,6 +18,7 @@
 #include "Functions/QVTransferFunctions.h"
 #include "Functions/QVValueListFunctions.h"
 #include "Functions/QVVectorFunctions.h"
+#include "Functions/QVXMLFunctions.h"
 
 namespace quilvane {
 
@@ -76,6 +77,15 @@ constexpr QVFileMakerPlugin::Function kFunctions[] = {
     {3002, "QV_FileTypeFolder", 0, 0, kShown, QV_NumericConstants},
 
     // XML
+    {kXSLTApplyID, "QV_XSLTApply ( xmlPath ; xsltText ; outputPath )", 3, 3, kShown, QV_XSLTApply},
+    {200, "QV_XSLT_ApplyInMemory ( xmlText ; xsltText )", 2, 2, kShown, QV_XSLTApply},
+    {201, "QV_XPath ( xmlText ; xpathText {; namespaceListText ; asTextBoolean } )", 2, 4, kShown, QV_XPath},
+    {kXPathAllID, "QV_XPathAll ( xmlText ; xpathText {; namespaceListText } )", 2, 3, kShown, QV_XPath},
+    {210, "QV_XMLStripNodes ( inputPath ; outputPath ; nodeNames )", 3, 3, kHidden, QV_XMLStripNodes},
+    {211, "QV_XMLParse ( pathOrXMLText )", 1, 1, kShown, QV_XMLParse},
+    {212, "QV_SplitQVFileNodes ( path )", 1, 1, kHidden, QV_SplitQVFileNodes},
+    {213, "QV_XMLValidate ( xml ; schema )", 2, 2, kShown, QV_XMLValidate},
+    {214, "QV_XML_Canonical ( xml )", 1, 1, kShown, QV_XML_Canonical},
 
     // Script variables
     {116, "QV_ExtractScriptVariables ( calculationText { ; variablePrefix } )", 1, 2, kHidden, QV_ExtractScriptVariables},

@@ -1,4 +1,6 @@
-#include "Documents/QVXMLLibrary.h"
+#include "Documents/XML/QVXMLLibrary.h"
+
+#include "Documents/XML/QVXMLScope.h"
 
 #include <libexslt/exslt.h>
 #include <libxml/parser.h>
@@ -16,10 +18,12 @@ void InitialiseLibXSLT()
     xsltInit();
     xsltRegisterAllExtras();
     exsltRegisterAll();
+    QVXMLScope::take_xslt_messages();
 }
 
 void CleanupLibXSLT()
 {
+    QVXMLScope::give_back_xslt_messages();
     // libxslt releases its tables through libxml2, so it goes first.
     xsltCleanupGlobals();
     xmlCleanupParser();

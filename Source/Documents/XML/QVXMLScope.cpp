@@ -1,0 +1,109 @@
+#include "Documents/XML/QVXMLScope.h"
+
+#include "Core/QVError.h"
+#include "Core/QVText.h"
+
+#include <libxslt/xsltutils.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace quilvane {
+
+namespace {
+
+constinit xmlGenericErrorFunc g_replaced_xslt_handler = nullptr;
+
+/// The library quotes its input by the byte, so a message can hold a broken character. Each such byte becomes "?".
+std::string Repaired(std::string text)
+{
+    constexpr std::size_t kLongestCharacter = 4;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t size = 1;
+        while (size <= kLongestCharacter && !IsValidUTF8(std::string_view(text).substr(start, size)))
+            ++size;
+        if (size <= kLongestCharacter)
+            start += size;
+        else
+            text[start++] = '?';
+    }
+    return text;
+}
+
+} // namespace
+
+QVXMLScope::QVXMLScope()
+{
+    xmlResetLastError();
+}
+
+QVXMLScope::~QVXMLScope()
+{
+    xmlResetLastError();
+}
+
+void QVXMLScope::take_xslt_messages()
+{
+    // The handler's context stays, for the one that we pass messages on to.
+    g_replaced_xslt_handler = std::exchange(xsltGenericError, collect);
+}
+
+void QVXMLScope::give_back_xslt_messages()
+{
+    if (xsltGenericError == collect)
+        xsltGenericError = g_replaced_xslt_handler;
+}
+
+void QVXMLScope::add_message(std::string_view message) noexcept
+{
+    lost_message_ |= Attempt([&] { messages_ += message; }) != kNoError;
+}
+
+void QVXMLScope::add_error(const std::string& message)
+{
+    last_error_message_ = message + '\n';
+    add_message(last_error_message_);
+}
+
+std::string QVXMLScope::messages() const
+{
+    return Repaired(messages_);
+}
+
+std::string QVXMLScope::last_error_message() const
+{
+    return Repaired(last_error_message_);
+}
+
+void QVXMLScope::collect(void* context, const char* format, ...)
+{
+    char message[10240];
+    std::va_list arguments;
+    va_start(arguments, format);
+    const bool formatted = std::vsnprintf(message, sizeof message, format, arguments) >= 0;
+    va_end(arguments);
+
+    if (innermost_) {
+        innermost_->lost_message_ |= !formatted;
+        innermost_->add_message(formatted ? message : "");
+        innermost_->note_last_error();
+    } else if (formatted) {
+        g_replaced_xslt_handler(context, "%s", message);
+    }
+}
+
+/// The library records only its latest complaint, so a warning would hide the error before it.
+void QVXMLScope::note_last_error() noexcept
+{
+    const auto* error = xmlGetLastError();
+    if (error && error->level > XML_ERR_WARNING)
+        lost_message_ |=
+            Attempt([&] { last_error_message_ = error->message ? error->message : "Error\n"; }) != kNoError;
+}
+
+xmlParserInputBuffer* OpenNothing(const char*, xmlCharEncoding)
+{
+    return nullptr;
+}
+
+} // namespace quilvane
