@@ -506,8 +506,11 @@ TEST_F(XML, ThreadsKeepTheirMessagesApart)
     for (const string name : {"a", "b", "c", "d"}) {
         threads.emplace_back([name] {
             const auto xslt = Stylesheet(TextTemplate("<xsl:message terminate='yes'>" + name + "</xsl:message>"));
-            for (int round = 0; round < 50; ++round)
+            const auto schema = Schema("<xs:element name='" + name + "' type='xs:int'/>");
+            for (int round = 0; round < 50; ++round) {
+                EXPECT_EQ(call("QV_XMLValidate", "<" + name + ">1</" + name + ">", schema).text(), "");
                 EXPECT_EQ(transform("<a/>", xslt), name + "\n");
+            }
         });
     }
 }
