@@ -1,6 +1,7 @@
 #include "Core/QVFileContents.h"
 
 #include "Core/QVError.h"
+#include "Core/QVMemory.h"
 #include "Core/QVPlatform.h"
 #include "Core/QVText.h"
 #include "Core/QVTextEncoding.h"
@@ -24,7 +25,9 @@ using boost::filesystem::filesystem_error;
 template <typename Buffer>
 Buffer Read(const QVFile& file, QVExtent extent)
 {
-    Buffer buffer(extent.count, '\0');
+    Buffer buffer;
+    ReserveLarge(buffer, extent.count);
+    buffer.resize(extent.count);
     buffer.resize(file.read_at(extent.offset, buffer).size());
     return buffer;
 }
