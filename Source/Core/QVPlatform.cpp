@@ -43,7 +43,7 @@ Bytes RandomBytes(std::size_t count)
     return bytes;
 }
 
-void RequireStack(std::size_t bytes)
+std::size_t SpareStack()
 {
     // Asking is slow on the main thread, and the answer never changes.
     thread_local const auto stack_end = [] {
@@ -58,7 +58,12 @@ void RequireStack(std::size_t bytes)
 
     constexpr std::size_t kForOrdinaryCalls = 32 * 1024;
     const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    if (here - stack_end < bytes + kForOrdinaryCalls)
+    return std::max(here - stack_end, kForOrdinaryCalls) - kForOrdinaryCalls;
+}
+
+void RequireStack(std::size_t bytes)
+{
+    if (SpareStack() < bytes)
         throw std::bad_alloc();
 }
 

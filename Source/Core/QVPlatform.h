@@ -21,8 +21,9 @@ short UpdateProgressDialog(long value, const std::wstring& text);
 /// From the kernel's cryptographic generator.
 Bytes RandomBytes(std::size_t count);
 
-/// Throws std::bad_alloc unless the calling thread's stack has room for a recursion of that many bytes. The host
-/// chooses the size of its threads' stacks.
+/// The bytes that a recursion may take of the calling thread's stack. The host chooses the size of its threads' stacks.
+std::size_t SpareStack();
+/// Throws std::bad_alloc unless that many bytes are spare.
 void RequireStack(std::size_t bytes);
 
 /// While it lives, a write of this thread to a closed pipe or socket fails with EPIPE instead of killing the host.

@@ -396,7 +396,7 @@ TEST_F(XML, LargeTextAndModerateExpansionAreAllowed)
 
 TEST_F(XML, ATreeMayBeNested2048Deep)
 {
-    const string message = "Elements are nested deeper than 2048\n";
+    const string message = "Elements are nested too deeply\n";
     EXPECT_EQ(call("QV_XML_Canonical", Nested(2048)).text(), Nested(2048));
     const auto through_entities = "<!DOCTYPE a [<!ENTITY e '" + Nested(1000) + "'><!ENTITY f '" + Nested(1000, "&e;") +
                                   "'>]>" + Nested(48, "&f;");
@@ -450,7 +450,7 @@ TEST_F(XML, RandomNumbersDoNotComeFromTheHostsGenerator)
 
 TEST_F(XML, RunawayRecursionIsReportedOnASmallStack)
 {
-    const auto recurse = [](void*) -> void* {
+    OnStackOf(256 * 1024, [] {
         const auto brackets = Repeated("(", 400) + "1" + Repeated(")", 400);
         const auto sum = "1" + Repeated("+1", 4000);
         for (const auto& xslt :
@@ -461,15 +461,8 @@ TEST_F(XML, RunawayRecursionIsReportedOnASmallStack)
             EXPECT_THAT(transform("<a>dyn:evaluate(/a)</a>", xslt), HasSubstr("ecursion")) << xslt.substr(280, 80);
         for (const auto& xpath : {brackets, sum})
             EXPECT_THAT(call("QV_XPath", "<a/>", xpath).text(), HasSubstr("ecursion"));
-        return nullptr;
-    };
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 256 * 1024);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes, recurse, nullptr), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
+        EXPECT_THAT(call("QV_XML_Canonical", Nested(2048)), FailsWith(-1));
+    });
 }
 
 int host_messages;

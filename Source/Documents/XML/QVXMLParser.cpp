@@ -1,5 +1,6 @@
 #include "Documents/XML/QVXMLParser.h"
 
+#include "Core/QVPlatform.h"
 #include "Documents/XML/QVXMLScope.h"
 
 #include <libxml/SAX2.h>
@@ -17,6 +18,13 @@ constexpr std::int64_t kExpansionAlwaysAllowed = 10 * 1024 * 1024;
 constexpr std::int64_t kExpansionPerByte = 10;
 
 constexpr QVXMLRefusal kTooMuchExpansion = {XML_ERR_ENTITY_LOOP, "Entities expand too far"};
+
+/// On a thread with a small stack, the library's walks of a tree give out before kDeepestElement.
+bool IsTooDeep(int depth)
+{
+    constexpr std::size_t kStackPerElement = 208;
+    return depth > kDeepestElement || depth * kStackPerElement > SpareStack();
+}
 
 /// How much more text a document's entities may expand to.
 class ExpansionBudget {
@@ -141,7 +149,7 @@ private:
                 xmlStopParser(context_.get());
             return false;
         }
-        if (context_->nodeNr == kDeepestElement)
+        if (IsTooDeep(context_->nodeNr + 1))
             refuse(kTooDeeplyNested);
         return !refusal_;
     }
@@ -223,7 +231,7 @@ bool IsTooDeeplyNested(const xmlNode& node, int ancestors)
         return node.children && IsTooDeeplyNested(*node.children, ancestors);
 
     const int depth = ancestors + (node.type == XML_ELEMENT_NODE);
-    if (depth > kDeepestElement)
+    if (IsTooDeep(depth))
         return true;
     for (const auto* child = node.children; child; child = child->next) {
         if (IsTooDeeplyNested(*child, depth))

@@ -45,7 +45,7 @@ struct QVXMLRefusal {
     int line = 0;
 };
 
-inline constexpr QVXMLRefusal kTooDeeplyNested = {XML_ERR_INTERNAL_ERROR, "Elements are nested deeper than 2048"};
+inline constexpr QVXMLRefusal kTooDeeplyNested = {XML_ERR_INTERNAL_ERROR, "Elements are nested too deeply"};
 
 /// The document's tree, with its entities not substituted. Null when it does not parse or is refused; the scope then
 /// holds the reason.
