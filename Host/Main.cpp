@@ -5,7 +5,6 @@
 #include <charconv>
 #include <clocale>
 #include <iostream>
-#include <utility>
 
 namespace host {
 
@@ -84,19 +83,16 @@ class Runner {
 public:
     Runner(LoadedPlugin& plugin, bool json) : plugin_(plugin), json_(json)
     {
-        session_.on_answer = [this](const std::string& name, fmx::errcode answer) { note_answer(name, answer); };
+        session_.on_answer = [this](const Answer& answer) { note(answer); };
     }
     ~Runner() { session_.on_answer = nullptr; }
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 
-    void run(std::string line)
+    void run(std::string_view line)
     {
         answer_ = 0;
-        const auto variable = take_assignment(line);
-        Value value = Evaluate(line, session_);
-        if (!variable.empty())
-            session_.variables[variable] = std::exchange(value, {});
+        const Value value = EvaluateOrAssign(line, session_);
         if (json_)
             PrintAsJSON(std::cout, answer_, value);
         else
@@ -108,29 +104,15 @@ public:
     int exit_status() const { return failed_ ? kFunctionFailed : 0; }
 
 private:
-    /// Gives the name in a leading "$name =", and leaves blanks in its place so that positions stay true.
-    static std::string take_assignment(std::string& line)
+    void note(const Answer& answer)
     {
-        const auto dollar = line.find_first_not_of(" \t");
-        if (dollar == std::string::npos || line[dollar] != '$')
-            return {};
-        const auto end = line.find_first_not_of(kNameCharacters, dollar + 1);
-        const auto equals = line.find_first_not_of(" \t", end);
-        if (equals == std::string::npos || line[equals] != '=' || end == dollar + 1)
-            return {};
-        auto name = line.substr(dollar + 1, end - dollar - 1);
-        line.replace(0, equals + 1, equals + 1, ' ');
-        return name;
-    }
-
-    void note_answer(const std::string& name, fmx::errcode answer)
-    {
-        answer_ = answer;
-        if (answer == 0 || json_)
+        answer_ = answer.code;
+        if (answer_ == 0 || json_)
             return;
         failed_ = true;
         Session unobserved;
-        std::cerr << name << " failed with error " << Evaluate("QV_GetLastError", unobserved).text.utf8() << '\n';
+        std::cerr << answer.name << " failed with error " << Evaluate("QV_GetLastError", unobserved).text.utf8()
+                  << '\n';
     }
 
     LoadedPlugin& plugin_;
@@ -166,7 +148,7 @@ int Run(const Options& options)
         }
     }
     for (const auto calculation : options.calculations)
-        runner.run(std::string(calculation));
+        runner.run(calculation);
 
     if (!std::cout.flush())
         throw std::runtime_error("cannot write to standard output");

@@ -6,8 +6,6 @@
 #include "StandIn/Registry.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace fmx {
 
@@ -145,12 +143,7 @@ void FM_FixPt_AssignFixPt(FixPt* self, const FixPt* other, ErrorSlot& slot)
 
 std::int32_t FM_FixPt_AsLong(const FixPt* self, ErrorSlot& slot)
 {
-    return Serve(slot, [&] {
-        using Limits = std::numeric_limits<std::int32_t>;
-        const double value = Own(self).value;
-        return std::isnan(value) ? 0
-                                 : static_cast<std::int32_t>(std::clamp<double>(value, Limits::min(), Limits::max()));
-    });
+    return Serve(slot, [&] { return Own(self).whole(); });
 }
 
 double FM_FixPt_AsFloat(const FixPt* self, ErrorSlot& slot)

@@ -14,6 +14,7 @@ namespace {
 using Expression = std::function<Value()>;
 
 constexpr std::string_view kPilcrow = "¶";
+constexpr std::string_view kNameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
 
 /// Bounds the depth of parentheses, and of script steps that perform one another, so that neither exhausts the stack.
 class Nesting {
@@ -67,7 +68,7 @@ Value CallPlugin(const auto& callee, std::span<const Expression> arguments, Sess
     Value result;
     const auto answer = callee.body(callee.id, Environment(&session), parameters, result);
     if (session.on_answer)
-        session.on_answer(callee.name, answer);
+        session.on_answer({callee.name, parameters, answer});
     return result;
 }
 
@@ -82,6 +83,17 @@ public:
         if (skip_blanks(); !rest_.empty())
             fail("expected an operator");
         return whole;
+    }
+
+    /// Takes a leading "$name =", if there is one, and gives the name.
+    std::optional<std::string> assignment()
+    {
+        if (accept("$")) {
+            if (auto variable = name(); accept("="))
+                return variable;
+        }
+        rest_ = text_;
+        return std::nullopt;
     }
 
 private:
@@ -149,12 +161,12 @@ private:
         };
         if (callee == "Char") {
             require(given.size() == 1, "Char takes one parameter");
-            return [code = given.front()] { return Value(Text(std::wstring(1, code().number.AsLong()))); };
+            return [code = given.front()] { return Value(Text(std::wstring(1, code().number.whole()))); };
         }
         if (callee == "Step") {
             require(!given.empty(), "Step takes the ID of a script step");
             return [&session = session_, given = std::move(given), position = position_of(start)] {
-                const auto step = FindScriptStep(static_cast<short>(given.front()().number.AsLong()));
+                const auto step = FindScriptStep(static_cast<short>(given.front()().number.whole()));
                 if (!step)
                     throw CalculationError("no script step has this ID", position);
                 return CallPlugin(*step, std::span(given).subspan(1), session);
@@ -255,6 +267,17 @@ Value Evaluate(std::string_view calculation, Session& session)
 {
     const Nesting nesting;
     return Parser(calculation, session).parse()();
+}
+
+Value EvaluateOrAssign(std::string_view line, Session& session)
+{
+    Parser parser(line, session);
+    const auto variable = parser.assignment();
+    auto value = parser.parse()();
+    if (!variable)
+        return value;
+    session.variables[*variable] = std::move(value);
+    return {};
 }
 
 } // namespace host

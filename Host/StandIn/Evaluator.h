@@ -10,9 +10,6 @@ namespace host {
 /// What FM_ExprEnv_Evaluate answers for a CalculationError.
 inline constexpr fmx::errcode kBadCalculation = 1200;
 
-/// What the names of functions and variables are made of.
-inline constexpr std::string_view kNameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
-
 struct CalculationError : std::runtime_error {
     CalculationError(const std::string& reason, std::size_t at) : runtime_error(reason), position(at) {}
 
@@ -22,5 +19,8 @@ struct CalculationError : std::runtime_error {
 /// Evaluates a calculation in the small language that `qv-host --help` describes. Nothing is called unless all of it
 /// parses. A plug-in function that fails does not end the calculation: its value is whatever result it left.
 Value Evaluate(std::string_view calculation, Session& session);
+
+/// Also understands `$name = calculation`, which keeps the value in the session and gives none.
+Value EvaluateOrAssign(std::string_view line, Session& session);
 
 } // namespace host

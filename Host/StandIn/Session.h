@@ -8,14 +8,21 @@
 
 namespace host {
 
+/// What a plug-in function or a script step has answered.
+struct Answer {
+    const std::string& name;
+    const Values& parameters;
+    fmx::errcode code;
+};
+
 /// What the calculations of one thread share.
 struct Session {
     std::uint64_t id = 0;
     std::map<std::string, Value> variables;
     /// The database that the latest SQL statement named.
     std::string database_name;
-    /// When set, told the name and the answer of each plug-in function or script step that a calculation has called.
-    std::function<void(const std::string& name, fmx::errcode answer)> on_answer;
+    /// When set, told of each call that a calculation makes.
+    std::function<void(const Answer&)> on_answer;
 };
 
 /// The calling thread's session.

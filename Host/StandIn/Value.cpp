@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace host {
 
@@ -37,6 +38,12 @@ double AsNumber(const Text& text)
 }
 
 } // namespace
+
+std::int32_t Number::whole() const
+{
+    using Limits = std::numeric_limits<std::int32_t>;
+    return std::isnan(value) ? 0 : static_cast<std::int32_t>(std::clamp<double>(value, Limits::min(), Limits::max()));
+}
 
 const std::string* Container::find(std::string_view type) const
 {

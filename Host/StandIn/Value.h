@@ -12,6 +12,9 @@ namespace host {
 struct Number : fmx::FixPt {
     explicit Number(double initial = 0) : value(initial) {}
 
+    /// The whole part, or the nearest value that fits.
+    std::int32_t whole() const;
+
     double value;
 };
 

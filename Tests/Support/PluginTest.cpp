@@ -68,7 +68,7 @@ Outcome PluginTest::evaluate(std::string_view calculation)
 {
     Outcome outcome;
     auto session = host::CurrentSession();
-    session.on_answer = [&](const std::string&, fmx::errcode answer) { outcome.answer = answer; };
+    session.on_answer = [&](const host::Answer& answer) { outcome.answer = answer.code; };
     outcome.result = host::Evaluate(calculation, session);
     return WithLastError(outcome);
 }
