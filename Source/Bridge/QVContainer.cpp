@@ -1,6 +1,7 @@
 #include "Bridge/QVContainer.h"
 
 #include "Bridge/QVHostHelpers.h"
+#include "Core/QVMemory.h"
 
 #include <utility>
 
@@ -48,7 +49,9 @@ bool StreamIsCompressed(const fmx::BinaryData& container)
 Bytes DataAsVectorChar(const fmx::BinaryData& container, int index)
 {
     const auto size = container.GetSize(index);
-    Bytes bytes(size);
+    Bytes bytes;
+    ReserveLarge(bytes, size);
+    bytes.resize(size);
     if (size > 0)
         CheckHostAnswer(container.GetData(index, 0, size, bytes.data()));
     return bytes;

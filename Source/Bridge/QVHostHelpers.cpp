@@ -10,9 +10,7 @@ std::string TextAsUTF8String(const fmx::Text& text)
 {
     // A UTF-16 unit takes at most three bytes. With calloc, the room that the text does not need is never touched.
     const std::size_t capacity = 3 * std::size_t{text.GetSize()} + 1;
-    const Owned<char, qv_free> buffer(static_cast<char*>(std::calloc(capacity, 1)));
-    if (!buffer)
-        throw std::bad_alloc();
+    const Owned<char, qv_free> buffer(static_cast<char*>(Allocated(std::calloc(capacity, 1))));
     PreferHugePages(buffer.get(), capacity);
     text.GetBytes(buffer.get(), capacity, fmx::Encoding::kUTF8);
 

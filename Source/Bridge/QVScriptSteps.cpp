@@ -2,6 +2,7 @@
 
 #include "Bridge/QVFileMakerPlugin.h"
 #include "Bridge/QVHostHelpers.h"
+#include "Core/QVText.h"
 
 #include <algorithm>
 #include <utility>
@@ -39,15 +40,6 @@ std::size_t CommentLength(std::string_view calculation)
     return 0;
 }
 
-void AppendEscaped(std::string_view text, std::string& output)
-{
-    for (const char character : text) {
-        if (character == '"' || character == '\\')
-            output += '\\';
-        output += character;
-    }
-}
-
 std::string Substituted(std::string_view calculation, const std::vector<Argument>& arguments)
 {
     std::string output;
@@ -60,10 +52,7 @@ std::string Substituted(std::string_view calculation, const std::vector<Argument
             // A lone backslash, as in "C:\###0###", must not pair up with the first character that is inserted.
             if (std::exchange(after_backslash, false))
                 output += '\\';
-            if (quoted)
-                AppendEscaped(argument->text, output);
-            else
-                output += argument->text;
+            output += quoted ? BackslashEscaped(argument->text) : argument->text;
             length = argument->placeholder.size();
             continue;
         }

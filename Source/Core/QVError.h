@@ -26,6 +26,18 @@ private:
     short code_;
 };
 
+/// The base of the exceptions whose code is reported only by the functions that name them; see Attempt().
+class QVCoded_Exception : public std::runtime_error {
+public:
+    int code() const { return code_; }
+
+protected:
+    QVCoded_Exception(const char* name, int code) : runtime_error(name), code_(code) {}
+
+private:
+    int code_;
+};
+
 /// Throws the calling thread's errno as a QVPlugin_Exception.
 [[noreturn]] void ThrowSystemError();
 

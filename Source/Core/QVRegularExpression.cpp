@@ -27,14 +27,6 @@ constexpr std::size_t kBacktrackingMemory = 256 * kMiB;
 /// Making machine code takes longer than searching a short text, and takes a process-wide lock.
 constexpr std::size_t kShortestTextForJIT = kKiB;
 
-template <typename T>
-T* Allocated(T* object)
-{
-    if (!object)
-        throw std::bad_alloc();
-    return object;
-}
-
 bool HasOption(std::string_view options, char letter)
 {
     return std::ranges::any_of(options, [&](char option) { return ToLower(option) == letter; });

@@ -66,6 +66,23 @@ std::string_view Trimmed(std::string_view text, std::string_view characters)
     return text.substr(0, text.find_last_not_of(characters) + 1);
 }
 
+std::pair<std::string, std::string> SplitAtFirst(std::string_view text, char separator)
+{
+    const auto before = text.substr(0, text.find(separator));
+    return {std::string(before), std::string(text.substr(std::min(before.size() + 1, text.size())))};
+}
+
+std::string BackslashEscaped(std::string_view text)
+{
+    std::string escaped;
+    for (const char character : text) {
+        if (character == '"' || character == '\\')
+            escaped += '\\';
+        escaped += character;
+    }
+    return escaped;
+}
+
 std::string_view BeforeFirstNUL(std::string_view text)
 {
     return text.substr(0, text.find('\0'));

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quilvane {
 
@@ -32,6 +33,12 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 
 /// The text without any of `characters` at either end.
 std::string_view Trimmed(std::string_view text, std::string_view characters = kWhiteSpace);
+
+/// What stands before and after the first `separator`; without one, all of the text and nothing.
+std::pair<std::string, std::string> SplitAtFirst(std::string_view text, char separator);
+
+/// The text with a backslash before each double quote and backslash, fit to stand between double quotes.
+std::string BackslashEscaped(std::string_view text);
 
 /// As much of the text as the host, which takes terminated strings, would see.
 std::string_view BeforeFirstNUL(std::string_view text);

@@ -46,7 +46,7 @@ CipherContext Start(const QVCipherOperation& operation, const EVP_CIPHER* cipher
     if (iv_size > 0 && std::cmp_not_equal(iv_size, iv.size()))
         throw QVPlugin_Exception(kCipherIVLengthError);
 
-    auto context = Allocated<CipherContext>(EVP_CIPHER_CTX_new());
+    CipherContext context(Allocated(EVP_CIPHER_CTX_new()));
     Require(IsUsable(cipher) &&
                 EVP_CipherInit_ex2(context.get(), cipher, nullptr, nullptr, operation.encrypts, nullptr),
             operation.init_error);

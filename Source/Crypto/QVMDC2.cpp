@@ -32,7 +32,7 @@ Block Compress(EVP_CIPHER_CTX* des, Block key, unsigned char mark, const Block& 
 Bytes MDC2(ByteView data)
 {
     const QVOpenSSLScope openssl;
-    const auto des = Allocated<CipherContext>(EVP_CIPHER_CTX_new());
+    const CipherContext des(Allocated(EVP_CIPHER_CTX_new()));
     Require(EVP_EncryptInit_ex2(des.get(), openssl.cipher("DES-ECB").get(), nullptr, nullptr, nullptr),
             kUnexpectedError);
 

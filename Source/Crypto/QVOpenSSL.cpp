@@ -23,7 +23,7 @@ struct Library {
             digests[nid].reset(EVP_MD_fetch(context.get(), OBJ_nid2sn(nid), nullptr));
     }
 
-    Context context = Allocated<Context>(OSSL_LIB_CTX_new());
+    Context context{Allocated(OSSL_LIB_CTX_new())};
     Provider standard{OSSL_PROVIDER_load(context.get(), "default")};
     Provider legacy{OSSL_PROVIDER_load(context.get(), "legacy")};
     std::map<int, Digest> digests;

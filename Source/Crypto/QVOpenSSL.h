@@ -53,13 +53,4 @@ const EVP_MD* CommonDigest(int nid);
 /// Throws `error` unless an OpenSSL call has answered with a positive number.
 void Require(int answer, short error);
 
-/// Takes over a new OpenSSL object, or throws std::bad_alloc when there is none.
-template <typename Owner>
-Owner Allocated(typename Owner::pointer object)
-{
-    if (!object)
-        throw std::bad_alloc();
-    return Owner(object);
-}
-
 } // namespace quilvane

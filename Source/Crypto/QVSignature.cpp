@@ -59,7 +59,7 @@ Digest digest_from_name(const QVOpenSSLScope& openssl, const std::string& name)
 
 DigestContext Digested(ByteView data, const Digest& digest, short init_error, short update_error)
 {
-    auto context = Allocated<DigestContext>(EVP_MD_CTX_new());
+    DigestContext context(Allocated(EVP_MD_CTX_new()));
     Require(EVP_DigestInit_ex2(context.get(), digest.get(), nullptr), init_error);
     Require(EVP_DigestUpdate(context.get(), data.data(), data.size()), update_error);
     return context;

@@ -1,9 +1,9 @@
 #include "Documents/QVJPEG.h"
 
 #include "Core/QVError.h"
+#include "Core/QVMemory.h"
 #include "Core/QVOwned.h"
 
-#include <sys/mman.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -49,16 +49,6 @@ std::size_t PixelBufferSize(int width, int height, int pixel_format)
     if (!std::in_range<std::uint32_t>(size))
         throw std::bad_alloc();
     return size;
-}
-
-/// Faulting in a large picture page by page takes a sizeable part of the whole job, so this asks for huge pages.
-std::unique_ptr<unsigned char[]> AllocatePixels(std::size_t size)
-{
-    constexpr std::size_t kHugePage = 2 * 1024 * 1024;
-    auto pixels = std::make_unique_for_overwrite<unsigned char[]>(size);
-    if (void* start = pixels.get(); std::align(kHugePage, kHugePage, start, size))
-        madvise(start, size - size % kHugePage, MADV_HUGEPAGE);
-    return pixels;
 }
 
 } // namespace
@@ -126,7 +116,9 @@ QVJPEG::Pixels QVJPEG::decompress()
 {
     read_header();
     const auto decoder = Opened(tjInitDecompress(), kJPEGDecompressorError);
-    auto pixels = AllocatePixels(PixelBufferSize(width, height, pixel_format_));
+    const auto size = PixelBufferSize(width, height, pixel_format_);
+    auto pixels = std::make_unique_for_overwrite<unsigned char[]>(size);
+    PreferHugePages(pixels.get(), size);
     // A warning fails the call anyway, and a picture of thousands of scans would only keep the thread busy.
     Require(tjDecompress2(decoder.get(), AsUnsigned(bytes.data()), bytes.size(), pixels.get(), width, 0, height,
                           pixel_format_, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) == 0,

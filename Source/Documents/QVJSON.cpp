@@ -40,9 +40,7 @@ JSONValue Parse(const std::string& json)
 
 std::string Dump(const json_t& value)
 {
-    const Owned<char, qv_free> text(json_dumps(&value, JSON_ENCODE_ANY));
-    if (!text)
-        throw std::bad_alloc();
+    const Owned<char, qv_free> text(Allocated(json_dumps(&value, JSON_ENCODE_ANY)));
     return text.get();
 }
 

@@ -2,29 +2,27 @@
 
 // Whatever parses JSON here throws std::bad_alloc for nesting that the calling thread's stack has no room for.
 
+#include "Core/QVError.h"
 #include "Core/QVOwned.h"
 
 #include <fmx/Wrappers.h>
 #include <jansson.h>
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quilvane {
 
-class QVJSON_Exception : public std::runtime_error {
+class QVJSON_Exception : public QVCoded_Exception {
 public:
-    explicit QVJSON_Exception(int code) : runtime_error("QVJSON_Exception"), code_(code) {}
+    explicit QVJSON_Exception(int code) : QVCoded_Exception("QVJSON_Exception", code) {}
     explicit QVJSON_Exception(const json_error_t& parse_error);
 
-    int code() const { return code_; }
     /// What is wrong with a text that does not parse, and where. Empty for any other failure.
     const std::string& description() const { return description_; }
 
 private:
-    int code_;
     std::string description_;
 };
 

@@ -1,13 +1,12 @@
 #include "Files/QVZlib.h"
 
 #include "Core/QVError.h"
+#include "Core/QVFileBuffer.h"
 #include "Core/QVText.h"
 #include "Files/QVFileSystem.h"
 
 #include <Poco/Zip/Compress.h>
 #include <boost/filesystem/operations.hpp>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,47 +16,6 @@
 namespace quilvane {
 
 namespace {
-
-/// Lets Poco write to a file. It keeps the first failure to itself, as a stream would lose the error number.
-class ArchiveBuffer : public std::streambuf {
-public:
-    explicit ArchiveBuffer(QVFile& file) : file_(file) {}
-
-    void throw_if_failed() const
-    {
-        if (error_ != kNoError)
-            throw QVPlugin_Exception(error_);
-    }
-
-private:
-    std::streamsize xsputn(const char* bytes, std::streamsize count) override
-    {
-        if (error_ == kNoError)
-            error_ = Attempt([&] { file_.write(ByteView(bytes, count)); });
-        return count;
-    }
-
-    int_type overflow(int_type character) override
-    {
-        const char byte = traits_type::to_char_type(character);
-        xsputn(&byte, character == traits_type::eof() ? 0 : 1);
-        return traits_type::not_eof(character);
-    }
-
-    pos_type seekoff(off_type offset, std::ios::seekdir from, std::ios::openmode) override
-    {
-        const int whence = from == std::ios::beg ? SEEK_SET : from == std::ios::cur ? SEEK_CUR : SEEK_END;
-        return lseek(file_.descriptor(), offset, whence);
-    }
-
-    pos_type seekpos(pos_type position, std::ios::openmode mode) override
-    {
-        return seekoff(position, std::ios::beg, mode);
-    }
-
-    QVFile& file_;
-    short error_ = kNoError;
-};
 
 struct Member {
     Path source;
@@ -139,15 +97,15 @@ void WriteArchive(const std::vector<Member>& members, const Path& archive)
 {
     const bool zip64 = NeedsZip64(members);
     QVOutputFile output(archive);
-    ArchiveBuffer buffer(output.work_file().file());
+    QVFileBuffer buffer(output.work_file().file());
     std::ostream stream(&buffer);
     Poco::Zip::Compress compressor(stream, true, zip64);
     for (const auto& member : members) {
         Pack(member, compressor);
-        buffer.throw_if_failed();
+        buffer.finish();
     }
     Close(compressor, stream);
-    buffer.throw_if_failed();
+    buffer.finish();
     output.commit();
 }
 

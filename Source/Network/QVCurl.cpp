@@ -3,6 +3,7 @@
 #include "Bridge/QVFileMakerPlugin.h"
 #include "Core/QVError.h"
 #include "Core/QVFileContents.h"
+#include "Core/QVText.h"
 #include "Core/QVValueList.h"
 #include "Core/QVVersion.h"
 
@@ -42,14 +43,7 @@ std::string SFTPDeleteCommand(std::string_view path)
     // libcurl reads this as the home folder only outside quotes. A relative path begins there too.
     if (constexpr auto kHome = "/~/"sv; path.starts_with(kHome))
         path.remove_prefix(kHome.size());
-
-    std::string command = "rm \"";
-    for (const char character : path) {
-        if (character == '"' || character == '\\')
-            command += '\\';
-        command += character;
-    }
-    return command + '"';
+    return "rm \"" + BackslashEscaped(path) + '"';
 }
 
 } // namespace
@@ -74,9 +68,7 @@ std::string join(const std::string& first, const std::string& second, std::strin
 
 void QVCurlList::append(const std::string& text)
 {
-    auto* const head = curl_slist_append(list_.get(), text.c_str());
-    if (!head)
-        throw std::bad_alloc();
+    auto* const head = Allocated(curl_slist_append(list_.get(), text.c_str()));
     if (!list_)
         list_.reset(head);
 }
@@ -119,9 +111,7 @@ void QVCurl::Init()
     // Never undone: the host, or another plug-in, may be using libcurl too.
     static const CURLcode global_setup = curl_global_init(CURL_GLOBAL_ALL);
     check(global_setup);
-    handle_.reset(curl_easy_init());
-    if (!handle_)
-        throw std::bad_alloc();
+    handle_.reset(Allocated(curl_easy_init()));
 
     easy_setopt(CURLOPT_SSL_VERIFYPEER, 1L);
     easy_setopt(CURLOPT_SSL_VERIFYHOST, 2L);
@@ -203,9 +193,7 @@ void QVCurl::set_body(std::string body)
 
 void QVCurl::set_form(std::string_view parameters)
 {
-    form_.reset(curl_mime_init(handle_.get()));
-    if (!form_)
-        throw std::bad_alloc();
+    form_.reset(Allocated(curl_mime_init(handle_.get())));
     const QVValueList<std::string> pieces(parameters, "&", true, true);
     for (const auto& piece : pieces.values)
         add_form_part(piece);
@@ -214,12 +202,8 @@ void QVCurl::set_form(std::string_view parameters)
 
 void QVCurl::add_form_part(std::string_view piece)
 {
-    const std::string name(piece.substr(0, piece.find('=')));
-    const std::string value(piece.substr(std::min(name.size() + 1, piece.size())));
-
-    auto* const part = curl_mime_addpart(form_.get());
-    if (!part)
-        throw std::bad_alloc();
+    const auto [name, value] = SplitAtFirst(piece, '=');
+    auto* const part = Allocated(curl_mime_addpart(form_.get()));
     check(curl_mime_name(part, name.c_str()));
     if (!value.starts_with('@'))
         check(curl_mime_data(part, value.data(), value.size()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/QVError.h"
 #include "Core/QVOwned.h"
 #include "Core/QVPlatform.h"
 #include "Network/QVCurlCallbacks.h"
@@ -8,20 +9,13 @@
 
 #include <concepts>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace quilvane {
 
-class QVCurl_Exception : public std::runtime_error {
-public:
-    explicit QVCurl_Exception(int code) : runtime_error("QVCurl_Exception"), code_(code) {}
-
-    int code() const { return code_; }
-
-private:
-    int code_;
+struct QVCurl_Exception : QVCoded_Exception {
+    explicit QVCurl_Exception(int code) : QVCoded_Exception("QVCurl_Exception", code) {}
 };
 
 enum class qv_http_method { kDelete, kGet, kPost, kPut, kPatch, kFTPUpload, kFTPDelete };

@@ -1,23 +1,18 @@
 #pragma once
 
+#include "Core/QVError.h"
+
 #include <curl/curl.h>
 #include <fmx/Wrappers.h>
 
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace quilvane {
 
-class QVCurlOption_Exception : public std::runtime_error {
-public:
-    explicit QVCurlOption_Exception(int code) : runtime_error("QVCurlOption_Exception"), code_(code) {}
-
-    int code() const { return code_; }
-
-private:
-    int code_;
+struct QVCurlOption_Exception : QVCoded_Exception {
+    explicit QVCurlOption_Exception(int code) : QVCoded_Exception("QVCurlOption_Exception", code) {}
 };
 
 /// A libcurl option that a calculation has named, with its value.

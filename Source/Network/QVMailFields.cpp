@@ -125,13 +125,7 @@ std::string FieldParameter(const std::string& name, const std::string& value)
     if (!IsPrintableASCII(value))
         return "; " + name + "*=utf-8''" + PercentEncoded(value);
 
-    auto parameter = "; " + name + "=\"";
-    for (const char character : value) {
-        if (character == '"' || character == '\\')
-            parameter += '\\';
-        parameter += character;
-    }
-    return parameter + '"';
+    return "; " + name + "=\"" + BackslashEscaped(value) + '"';
 }
 
 std::string FoldedField(std::string_view field)

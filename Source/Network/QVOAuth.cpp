@@ -64,9 +64,7 @@ int QVOAuth::sign_form(std::string& url, std::string& form, const std::optional<
 std::optional<QVOAuth::Target> QVOAuth::parse_url(const std::string& url)
 {
     // libcurl's reading of the address is the one that the server will get.
-    const Owned<CURLU, curl_url_cleanup> parsed(curl_url());
-    if (!parsed)
-        throw std::bad_alloc();
+    const Owned<CURLU, curl_url_cleanup> parsed(Allocated(curl_url()));
     if (curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME) != CURLUE_OK)
         return std::nullopt;
 

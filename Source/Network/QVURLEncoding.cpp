@@ -18,9 +18,7 @@ std::string FormDecoded(std::string text)
     std::ranges::replace(text, '+', ' ');
     int size = 0;
     const Owned<char, curl_free> decoded(
-        curl_easy_unescape(nullptr, text.c_str(), static_cast<int>(text.size()), &size));
-    if (!decoded)
-        throw std::bad_alloc();
+        Allocated(curl_easy_unescape(nullptr, text.c_str(), static_cast<int>(text.size()), &size)));
     return std::string(decoded.get(), size);
 }
 
@@ -45,8 +43,8 @@ QVForm ParseForm(std::string_view text)
     QVForm form;
     const QVValueList<std::string> pieces(text, "&", true, false);
     for (const auto& piece : pieces.values) {
-        const auto name = piece.substr(0, piece.find('='));
-        form.emplace_back(FormDecoded(name), FormDecoded(piece.substr(std::min(name.size() + 1, piece.size()))));
+        const auto [name, value] = SplitAtFirst(piece, '=');
+        form.emplace_back(FormDecoded(name), FormDecoded(value));
     }
     return form;
 }

@@ -1,6 +1,7 @@
 #include "Documents/PDF/QVPDF.h"
 
 #include "Bridge/QVParameters.h"
+#include "Core/QVFileBuffer.h"
 #include "Core/QVPlatform.h"
 #include "Documents/PDF/QVPDFEncryption.h"
 
@@ -25,37 +26,6 @@ struct BytesAsStream {
 class MemoryDevice : BytesAsStream, public PdfInputDevice {
 public:
     explicit MemoryDevice(Bytes content) : BytesAsStream{std::move(content)}, PdfInputDevice(&stream) {}
-};
-
-/// Keeps a failure until finish(): PoDoFo never looks at its stream's state, and leaks when the stream throws.
-class FileBuffer : public std::streambuf {
-public:
-    explicit FileBuffer(QVFile& file) : file_(file) { setp(room_.data(), room_.data() + room_.size()); }
-
-    void finish()
-    {
-        sync();
-        if (error_ != kNoError)
-            throw QVPlugin_Exception(error_);
-    }
-
-private:
-    int sync() override
-    {
-        if (error_ == kNoError)
-            error_ = Attempt([this] { file_.write(ByteView(pbase(), pptr())); });
-        setp(pbase(), epptr());
-        return 0;
-    }
-    int_type overflow(int_type byte) override
-    {
-        sync();
-        return byte == traits_type::eof() ? 0 : sputc(traits_type::to_char_type(byte));
-    }
-
-    QVFile& file_;
-    Bytes room_ = Bytes(64 * 1024);
-    short error_ = kNoError;
 };
 
 PDFDocument Load(Bytes bytes)
@@ -110,7 +80,7 @@ PDFDocument ParameterAsPDF(const fmx::DataVect& parameters, unsigned index)
 
 void WritePDF(PdfMemDocument& document, QVFile& file)
 {
-    FileBuffer buffer(file);
+    QVFileBuffer buffer(file);
     std::ostream stream(&buffer);
     PdfOutputDevice device(&stream);
     // The document's own Write() would encrypt it again with an empty owner password and keys from srand() and rand().

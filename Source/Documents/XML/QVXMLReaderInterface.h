@@ -1,8 +1,7 @@
 #pragma once
 
+#include "Core/QVError.h"
 #include "Documents/XML/QVXMLScope.h"
-
-#include <stdexcept>
 
 namespace quilvane {
 
@@ -10,14 +9,8 @@ namespace quilvane {
 inline constexpr int kXMLValueMissing = -2;
 
 /// The code is the XML library's, the system's error number, kXMLValueMissing or -1.
-class QVXMLReaderInterface_Exception : public std::runtime_error {
-public:
-    explicit QVXMLReaderInterface_Exception(int code) : runtime_error("QVXMLReaderInterface_Exception"), code_(code) {}
-
-    int code() const { return code_; }
-
-private:
-    int code_;
+struct QVXMLReaderInterface_Exception : QVCoded_Exception {
+    explicit QVXMLReaderInterface_Exception(int code) : QVCoded_Exception("QVXMLReaderInterface_Exception", code) {}
 };
 
 /// The base of the reader and the writer. Each is a QVXMLScope for as long as it lives, so it belongs on the stack.

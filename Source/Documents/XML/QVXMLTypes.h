@@ -33,15 +33,6 @@ inline std::string_view ViewOf(const xmlChar* text)
     return text ? reinterpret_cast<const char*>(text) : "";
 }
 
-/// The answer of a call that fails only for lack of memory.
-template <typename T>
-T* Allocated(T* made)
-{
-    if (!made)
-        throw std::bad_alloc();
-    return made;
-}
-
 /// Copies and releases a text that the library has allocated.
 inline std::string TakeXmlText(xmlChar* text)
 {
