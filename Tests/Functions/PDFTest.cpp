@@ -206,14 +206,17 @@ TEST_F(PDF, AnEncryptedDocumentIsReadOnlyIfItNeedsNoPassword)
     const auto without_id = Assemble(With(objects, {{8, "null"}}), "/ID[]/Encrypt 9 0 R");
     EXPECT_THAT(call("QV_PDFPageCount", FileContainer("a.pdf", without_id)), FailsWith(31));
 
-    const auto document = rewritten(Interwoven(), "--encrypt '' owner 256 --");
-    std::srand(1);
-    const auto pdf = call("QV_PDFAppend", document, document).stream("FILE");
-    const int next = std::rand();
-    std::srand(1);
-    EXPECT_EQ(next, std::rand()) << "the host's random numbers";
-    EXPECT_EQ(words(pdf), "a1 a2 secret3 a1 a2 secret3");
-    EXPECT_EQ(bookmarks(pdf), "[secret title:3[Second:2] Firsté:1 secret title:6[Second:5] Firsté:4]");
+    for (const std::string cipher : {"40", "128 --use-aes=n", "128 --use-aes=y", "256"}) {
+        SCOPED_TRACE(cipher);
+        const auto document = rewritten(Interwoven(), "--allow-weak-crypto --encrypt '' owner " + cipher + " --");
+        std::srand(1);
+        const auto pdf = call("QV_PDFAppend", document, document).stream("FILE");
+        const int next = std::rand();
+        std::srand(1);
+        EXPECT_EQ(next, std::rand()) << "the host's random numbers";
+        EXPECT_EQ(words(pdf), "a1 a2 secret3 a1 a2 secret3");
+        EXPECT_EQ(bookmarks(pdf), "[secret title:3[Second:2] Firsté:1 secret title:6[Second:5] Firsté:4]");
+    }
 }
 
 TEST_F(PDF, TheDestinationMayBeOnAnotherFileSystem)

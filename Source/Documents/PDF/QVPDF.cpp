@@ -3,6 +3,7 @@
 #include "Bridge/QVParameters.h"
 #include "Core/QVFileBuffer.h"
 #include "Core/QVPlatform.h"
+#include "Crypto/QVOpenSSL.h"
 #include "Documents/PDF/QVPDFEncryption.h"
 
 #include <boost/interprocess/streams/bufferstream.hpp>
@@ -32,13 +33,15 @@ PDFDocument Load(Bytes bytes)
 {
     // PoDoFo recurses through up to 256 levels of arrays and dictionaries.
     RequireStack(256 * 1024);
+    // Most encrypted documents need RC4, which only our own OpenSSL context has.
+    const QVOpenSSLScope old_ciphers;
     auto document = NewPDF();
     const PdfRefCountedInputDevice device(new MemoryDevice(std::move(bytes)));
     CheckEncryption(device);
     device.Device()->Clear();
     device.Device()->Seek(0);
     document->LoadFromDevice(device);
-    MendDecryptedStrings(*document);
+    DecryptAll(*document);
     // This forgets the unused numbers, which take quadratic time to write.
     document->GetObjects().SetCanReuseObjectNumbers(false);
     return document;

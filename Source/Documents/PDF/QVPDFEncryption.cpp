@@ -90,13 +90,17 @@ void CheckEncryption(const PdfRefCountedInputDevice& device)
         throw PdfError(ePdfError_InvalidEncryptionDict);
 }
 
-void MendDecryptedStrings(PdfMemDocument& document)
+void DecryptAll(PdfMemDocument& document)
 {
     if (!document.GetEncrypted())
         return;
+    const bool is_padded = document.GetEncrypt()->GetEncryptAlgorithm() >= PdfEncrypt::ePdfEncryptAlgorithm_AESV2;
     for (auto* object : document.GetObjects()) {
         // The others came from an object stream, where strings are not encrypted one by one.
-        if (dynamic_cast<PdfParserObject*>(object))
+        if (!dynamic_cast<PdfParserObject*>(object))
+            continue;
+        object->HasStream(); // Reads the object and its stream, which PoDoFo would put off.
+        if (is_padded)
             RemovePadding(*object);
     }
 }

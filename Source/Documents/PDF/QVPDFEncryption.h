@@ -9,7 +9,8 @@ namespace quilvane {
 /// Before loading: throws PdfError for the kinds of damage to its keys that PoDoFo would crash on.
 void CheckEncryption(const PoDoFo::PdfRefCountedInputDevice& device);
 
-/// After loading: removes the cipher's padding from the strings, where it would spoil titles, addresses and palettes.
-void MendDecryptedStrings(PoDoFo::PdfMemDocument& document);
+/// After loading: decrypts now what PoDoFo would put off, and removes the cipher's padding from the strings, where it
+/// would spoil titles, addresses and palettes.
+void DecryptAll(PoDoFo::PdfMemDocument& document);
 
 } // namespace quilvane
