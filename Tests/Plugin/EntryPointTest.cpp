@@ -2,6 +2,8 @@
 #include "StandIn/Registry.h"
 #include "Support/PluginTest.h"
 
+#include <sstream>
+
 namespace quilvane::test {
 namespace {
 
@@ -24,15 +26,24 @@ TEST(Library, ExportsOnlyItsEntryPoint)
                 AllOf(HasSubstr("soname: [Quilvane_Plugin_4.1.4]"), HasSubstr("[libFMWrapper.so]")));
 }
 
-TEST(EntryPoint, DescribesFunctionsFromExtensionVersion56On)
+// Databases rely on every column of functions.txt: ID, least and most parameters, visibility and prototype.
+TEST(EntryPoint, RegistersThePublishedFunctionsOnEveryExtensionVersion)
 {
-    for (const std::int16_t version : {std::int16_t{55}, std::int16_t{56}}) {
+    const auto published = ReadFile(QUILVANE_TESTS_FOLDER "/Plugin/functions.txt");
+    const auto without_steps = OutputOf("sed -E '/QV_ScriptStep/s/shown/hidden/'", published);
+    for (const int version : {55, 56, 57}) {
         host::LoadedPlugin plugin;
-        EXPECT_EQ(plugin.init({.extension_version = version}), 62);
-        const auto function = host::FindFunction("QV_ScriptExecute").value();
-        EXPECT_EQ(function.plugin, "TdQV");
-        EXPECT_EQ(function.prototype, "QV_ScriptExecute ( scriptName {; fileName ; parameter } )");
-        EXPECT_EQ(function.description, version == 55 ? std::nullopt : std::optional(function.prototype));
+        EXPECT_EQ(plugin.init({.extension_version = static_cast<std::int16_t>(version)}), 62);
+        std::ostringstream registered;
+        for (const auto& function : host::Functions()) {
+            const auto visibility = function.flags == 0xFF00 ? "shown" : function.flags == 0 ? "hidden" : "?";
+            registered << function.id << ' ' << function.minimum << ' ' << function.maximum << ' ' << visibility << ' '
+                       << function.prototype << '\n';
+            EXPECT_EQ(function.plugin, "TdQV");
+            EXPECT_EQ(function.name, function.prototype.substr(0, function.prototype.find(' ')));
+            EXPECT_EQ(function.description, version < 56 ? std::nullopt : std::optional(function.prototype));
+        }
+        EXPECT_EQ(registered.str(), version < 57 ? without_steps : published) << version;
     }
 }
 
