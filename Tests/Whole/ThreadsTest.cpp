@@ -1,0 +1,40 @@
+#include "Whole/Workplace.h"
+
+#include <latch>
+
+namespace quilvane::test {
+namespace {
+
+using Threads = PluginTest;
+
+TEST_F(Threads, EightMixAllFunctionsWhileAnotherDeliversIdleCalls)
+{
+    constexpr int kUsers = 8;
+    constexpr std::size_t kRounds = 3;
+    const Workplace workplace;
+    const auto& examples = Examples();
+    {
+        const std::jthread idler([&](const std::stop_token& stop) {
+            for (; !stop.stop_requested(); std::this_thread::sleep_for(std::chrono::milliseconds(1)))
+                plugin.idle();
+        });
+        std::latch start(kUsers);
+        std::vector<std::jthread> users;
+        for (int user = 0; user < kUsers; ++user) {
+            users.emplace_back([&, user] {
+                start.arrive_and_wait();
+                // At first all do the same, and so meet in each library's first use. Later each takes its own way.
+                for (std::size_t round = 0; round < kRounds; ++round) {
+                    for (std::size_t step = 0; step < examples.size(); ++step)
+                        workplace.expect_right(examples[(step + round * user) % examples.size()], user);
+                }
+            });
+        }
+    }
+    plugin.idle();
+    EXPECT_EQ(call("QV_FileMakerSQL", "SELECT name FROM sqlite_master ORDER BY name", "", " ").text(),
+              "t0 t1 t2 t3 t4 t5 t6 t7");
+}
+
+} // namespace
+} // namespace quilvane::test
