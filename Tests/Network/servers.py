@@ -73,9 +73,10 @@ def proxy_server():
 
 
 def ftp_server():
-    """Asks for USERNAME and PASSWORD."""
+    """Asks for USERNAME and PASSWORD, and refuses others without its usual pause."""
+    program = "from pyftpdlib.__main__ import FTPHandler, main; FTPHandler.auth_failed_timeout = 0; main()"
     return serving("ftp", lambda port, folder: [
-        sys.executable, "-m", "pyftpdlib", "--interface=127.0.0.1", f"--port={port}", f"--directory={folder}",
+        sys.executable, "-c", program, "--interface=127.0.0.1", f"--port={port}", f"--directory={folder}",
         "--write", f"--username={USERNAME}", f"--password={PASSWORD}"])
 
 

@@ -46,6 +46,7 @@ def digest_login(username, password):
 
 class _Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    disable_nagle_algorithm = True
 
     def _serve(self):
         body = self.rfile.read(int(self.headers.get("Content-Length", 0)))

@@ -34,6 +34,9 @@ const std::vector<Example>& Examples()
           R"(Step ( $number ; $me ; 7 ) & QV_ScriptStepRemove ( $number )
              & QV_ExtractScriptVariables ( "$a + \"$b\" /* $c */" ; "$" ))"},
          R"($me & "7$a")"},
+        {"a step called as a function",
+         {R"(QV_ScriptStepInstall ( "Twice" ; "" ; 852 ; "" ; "2 * ###0###" ) & QV_ScriptStepPerform ( $number ))"},
+         R"(2 * $number)"},
         {"SQL",
          {R"x(QV_FileMakerSQL ( "CREATE TABLE IF NOT EXISTS " & $me & " ( a )" ))x",
           R"(QV_FileMakerSQL ( "SELECT 1, '" & $me & "'" ; "," ; ";" ; "Main" ))"},
