@@ -24,37 +24,37 @@ class Server:
     username: str = USERNAME
 
 
-def free_port():
-    with socket.create_server(("127.0.0.1", 0)) as listener:
-        return listener.getsockname()[1]
+@contextmanager
+def _reserved_port():
+    """A port that a server can listen on, and that the system meanwhile hands to nobody else."""
+    with socket.socket() as holder:
+        holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        holder.bind(("127.0.0.1", 0))
+        yield holder.getsockname()[1]
 
 
-def _comes_to_listen(process, port):
+def _wait_until_listening(process, port):
     deadline = time.monotonic() + 30
     while process.poll() is None and time.monotonic() < deadline:
         with socket.socket() as probe:
             if probe.connect_ex(("127.0.0.1", port)) == 0:
-                return True
+                return
         time.sleep(0.02)
-    return False
+    raise RuntimeError(f"{process.args} did not start")
 
 
 @contextmanager
 def serving(scheme, command, **process_options):
-    """Runs `command(port, folder)` with a new folder. Tries again, as another program may take the port first."""
-    with tempfile.TemporaryDirectory() as name:
+    """Runs `command(port, folder)` with a new folder."""
+    with tempfile.TemporaryDirectory() as name, _reserved_port() as port:
         folder = Path(name)
-        for _ in range(3):
-            port = free_port()
-            process = subprocess.Popen(command(port, folder), stdin=subprocess.DEVNULL, **process_options)
-            try:
-                if _comes_to_listen(process, port):
-                    yield Server(port, f"{scheme}://127.0.0.1:{port}", folder)
-                    return
-            finally:
-                process.kill()
-                process.wait()
-        raise RuntimeError(f"{process.args} did not start")
+        process = subprocess.Popen(command(port, folder), stdin=subprocess.DEVNULL, **process_options)
+        try:
+            _wait_until_listening(process, port)
+            yield Server(port, f"{scheme}://127.0.0.1:{port}", folder)
+        finally:
+            process.kill()
+            process.wait()
 
 
 def http2_server(authority):
