@@ -56,7 +56,9 @@ Code Compile(std::string expression, std::uint32_t flags)
 {
     // \C could end a match inside a character, which is unsafe after (*UTF).
     flags |= PCRE2_NEVER_BACKSLASH_C;
-    for (;;) {
+    // Each repair means compiling all of the expression again.
+    constexpr int kMostRepairs = 1000;
+    for (int repairs = 0; repairs <= kMostRepairs; ++repairs) {
         int error = 0;
         std::size_t offset = 0;
         if (Code code{pcre2_compile(AsUnsigned(expression.data()), expression.size(), flags, &error, &offset, nullptr)})
@@ -69,22 +71,24 @@ Code Compile(std::string expression, std::uint32_t flags)
         else if (error == PCRE2_ERROR_UNKNOWN_ESCAPE && escaped)
             expression.erase(offset - 1, 1);
         else
-            throw QVPlugin_Exception(kUnexpectedError);
+            break;
     }
+    throw QVPlugin_Exception(kUnexpectedError);
 }
 
 /// A compiled expression, with an allowance of time and memory for searching one text of the given size.
 class Matcher {
 public:
     Matcher(std::string_view expression, std::string_view options, std::size_t text_size)
-        : code_(Compile(WithCallout(std::string(expression)), CompileFlags(options))),
+        : expression_(expression), compile_flags_(CompileFlags(options)), text_size_(text_size),
+          code_(Compile(WithCallout(std::string(expression)), compile_flags_)),
           groups_(Allocated(pcre2_match_data_create_from_pattern(code_.get(), nullptr))),
           context_(Allocated(pcre2_match_context_create(nullptr))),
           deadline_(Clock::now() + std::chrono::seconds(5 + text_size / kMiB))
     {
         // PCRE2 counts steps anew for each attempt, so it takes the deadline to bound all of them together.
-        const auto steps = std::clamp<std::size_t>(8 * text_size, 10'000'000, UINT32_MAX);
-        pcre2_set_match_limit(context_.get(), static_cast<std::uint32_t>(steps));
+        // One step may run over the whole text, so an attempt gets only a few before watch_every_step() takes over.
+        limit_steps(std::clamp<std::size_t>(100'000'000 / (text_size + 1), 100, 1'000'000));
         pcre2_set_callout(context_.get(), check_deadline, this);
         pcre2_set_heap_limit(context_.get(), kBacktrackingMemory / kKiB);
 
@@ -107,8 +111,10 @@ public:
     bool search(std::string_view subject, std::size_t start, std::uint32_t flags)
     {
         subject_ = subject;
-        group_count_ = pcre2_match(code_.get(), AsUnsigned(subject.data()), subject.size(), start, flags, groups_.get(),
-                                   context_.get());
+        do
+            group_count_ = pcre2_match(code_.get(), AsUnsigned(subject.data()), subject.size(), start, flags,
+                                       groups_.get(), context_.get());
+        while (group_count_ == PCRE2_ERROR_MATCHLIMIT && watch_every_step());
         if (group_count_ < 0 && group_count_ != PCRE2_ERROR_NOMATCH)
             throw QVPlugin_Exception(kUnexpectedError);
         return group_count_ > 0;
@@ -124,19 +130,39 @@ public:
     }
 
 private:
-    static int check_deadline(pcre2_callout_block*, void* matcher)
+    void limit_steps(std::size_t steps) { pcre2_set_match_limit(context_.get(), static_cast<std::uint32_t>(steps)); }
+
+    /// Changes to slower code that minds the deadline within an attempt too, and so may take many more steps. Tells
+    /// whether that is new.
+    bool watch_every_step()
     {
-        constexpr unsigned kAttemptsPerCheck = 16; // Reading the clock costs more than most attempts do.
-        auto& self = *static_cast<Matcher*>(matcher);
-        return ++self.attempts_ % kAttemptsPerCheck == 0 && Clock::now() > self.deadline_ ? PCRE2_ERROR_CALLOUT : 0;
+        if (compile_flags_ & PCRE2_AUTO_CALLOUT)
+            return false;
+        compile_flags_ |= PCRE2_AUTO_CALLOUT;
+        // An expression that the callouts make too large goes on without them.
+        Attempt([&] { code_ = Compile(std::string(expression_), compile_flags_); });
+        if (stack_)
+            pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE);
+        limit_steps(std::clamp<std::size_t>(8 * text_size_, 10'000'000, UINT32_MAX));
+        return true;
     }
 
+    static int check_deadline(pcre2_callout_block*, void* matcher)
+    {
+        constexpr unsigned kCalloutsPerCheck = 16; // Reading the clock costs more than most attempts do.
+        auto& self = *static_cast<Matcher*>(matcher);
+        return ++self.callouts_ % kCalloutsPerCheck == 0 && Clock::now() > self.deadline_ ? PCRE2_ERROR_CALLOUT : 0;
+    }
+
+    std::string_view expression_;
+    std::uint32_t compile_flags_;
+    std::size_t text_size_;
     Code code_;
     Owned<pcre2_match_data, pcre2_match_data_free> groups_;
     Owned<pcre2_match_context, pcre2_match_context_free> context_;
     Owned<pcre2_jit_stack, pcre2_jit_stack_free> stack_;
     Clock::time_point deadline_;
-    unsigned attempts_ = 0;
+    unsigned callouts_ = 0;
     std::size_t reach_;
     std::string_view subject_;
     int group_count_ = 0;

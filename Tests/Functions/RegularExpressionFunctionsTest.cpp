@@ -57,17 +57,20 @@ TEST_F(RegularExpression, AMatchMayRunDeep)
 
 TEST_F(RegularExpression, ReportsBadExpressionsEndlessSearchesAndCutCharacters)
 {
-    const std::tuple<std::string, const char*, int> cases[] = {
+    const std::tuple<std::string, std::string, int> cases[] = {
         {"", "(a", -1},
         {"a", "*a", -1},
         {std::string(60, 'a') + '!', "(a+)+$", -1},
         // No single attempt is long here, but there is one for every character.
         {std::string(900'000, 'a') + "!c", "(a|b)*c", -1},
+        // There is one attempt of few steps here, but each of them runs over the whole text.
+        {std::string(900'000, 'a'), R"(^.*?.*?\w*[;:])", -1},
+        {"y", OutputOf(R"(yes '\y' | head -n 300000)"), -1},
         {"é", ".", 10100},
     };
     for (const auto& [text, expression, error] : cases)
         EXPECT_THAT(call("QV_RegularExpression", text, expression), AllOf(FailsWith(error), HasNoResult()))
-            << expression;
+            << expression.substr(0, 40);
 }
 
 } // namespace
