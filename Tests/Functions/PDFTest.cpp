@@ -193,6 +193,40 @@ TEST_F(PDF, NothingOfThePagesLeftOutSurvives)
                                        HasSubstr("onward"), HasSubstr("(open)")));
 }
 
+TEST_F(PDF, HiddenLayersStayHiddenAndFieldsKeepTheirValues)
+{
+    for (const std::string settings : {"/OFF[5 0 R]", "/BaseState/OFF/ON[6 0 R]"}) {
+        const auto document = Document(With(
+            Pages("a", 2),
+            {{1,
+              "<</Type/Catalog/Pages 2 0 R/OCProperties<</OCGs[5 0 R 6 0 R]/D<<" + settings +
+                  ">>>>/AcroForm<</Fields[7 0 R 8 0 R]/NeedAppearances true/DA(/F 9 Tf)/DR<</Font<</F 3 0 R>>>>>>>>"},
+             {4, "<</Font<</F 3 0 R>>/Properties<</Off 5 0 R/On 6 0 R>>>>"},
+             {5, "<</Type/OCG/Name(off)>>"},
+             {6, "<</Type/OCG/Name(on)>>"},
+             {7, "<</Type/Annot/Subtype/Widget/FT/Tx/T(a)/V(filled)/Rect[20 100 90 120]>>"},
+             {8, "<</FT/Tx/T(b)/V(secret)>>"},
+             {100, "<</Type/Page/Parent 2 0 R/Contents 101 0 R/Resources 4 0 R/Annots[7 0 R]>>"},
+             {101, Stream("/OC/Off BDC " + Showing("hidden") + " EMC /OC/On BDC " + Showing("a1") + " EMC")}}));
+        const auto page = call("QV_PDFGetPages", document, "", 1, 1).stream("FILE");
+        EXPECT_EQ(words(page), "filled a1") << settings;
+        EXPECT_THAT(everything(page), Not(HasSubstr("secret")));
+        EXPECT_EQ(words(call("QV_PDFAppend", document, document).stream("FILE")), "filled a1 a2 filled a1 a2");
+    }
+}
+
+TEST_F(PDF, AStreamThatStatesAWrongLengthIsKeptWhole)
+{
+    for (const std::string length : {"0", "20", "150", "9999999", "-5", "9 0 R"}) {
+        SCOPED_TRACE(length);
+        const auto document = Document(
+            With(Pages("a", 2), {{101, "<</Length " + length + ">>\nstream\r\n" + Showing("a1") + "\nendstream"}}));
+        EXPECT_EQ(words(call("QV_PDFAppend", document, document).stream("FILE")), "a1 a2 a1 a2");
+        EXPECT_THAT(everything(call("QV_PDFGetPages", document, "", 1, 1).stream("FILE")),
+                    AllOf(HasSubstr("(a1)"), Not(HasSubstr("(a2)"))));
+    }
+}
+
 TEST_F(PDF, AnEncryptedDocumentIsReadOnlyIfItNeedsNoPassword)
 {
     EXPECT_THAT(call("QV_PDFPageCount", rewritten(Pages("a", 1), "--encrypt user owner 256 --")), FailsWith(32));
@@ -269,7 +303,9 @@ TEST_F(PDF, HostileDocumentsNeitherCrashNorHangNorPrint)
         {"loop of bookmarks", With(chain("<</Next", "/Kids[1000 0 R]>>", "<</First 1000 0 R>>"), {{1, outlined}}), 0},
         {"deep arrays", {{100, "<</A" + std::string(100'000, '[') + ">>"}}, 21},
         {"nested arrays", {{100, "<</A" + std::string(240, '[') + std::string(240, ']') + ">>"}}, 0},
-        {"own length", {{101, "<</Length 101 0 R>>stream\nx\nendstream"}}, 28},
+        {"own length", {{101, "<</Length 101 0 R>>stream\nx\nendstream"}}, 0},
+        {"endless stream", {{101, "<</Length -1>>stream\nx"}}, 28},
+        {"broken dictionary", {{100, "<</Type/Page/A 1 2 <</B 3>> >>"}}, 20},
         {"unused numbers", {{500'000, "null"}}, 0},
         {"huge number", {{2'000'000'000, "null"}}, 7}};
 

@@ -5,6 +5,7 @@
 #include "Core/QVPlatform.h"
 #include "Crypto/QVOpenSSL.h"
 #include "Documents/PDF/QVPDFEncryption.h"
+#include "Documents/PDF/QVPDFStreams.h"
 
 #include <boost/interprocess/streams/bufferstream.hpp>
 
@@ -36,11 +37,13 @@ PDFDocument Load(Bytes bytes)
     // Most encrypted documents need RC4, which only our own OpenSSL context has.
     const QVOpenSSLScope old_ciphers;
     auto document = NewPDF();
+    const auto file = AsText(bytes); // Moving them leaves them where they are.
     const PdfRefCountedInputDevice device(new MemoryDevice(std::move(bytes)));
     CheckEncryption(device);
     device.Device()->Clear();
     device.Device()->Seek(0);
     document->LoadFromDevice(device);
+    MendStreamLengths(*document, device, file);
     DecryptAll(*document);
     // This forgets the unused numbers, which take quadratic time to write.
     document->GetObjects().SetCanReuseObjectNumbers(false);

@@ -63,6 +63,19 @@ PdfObject* QVPDFCopier::copy_bookmark(const PdfObject& bookmark)
     return copy;
 }
 
+PdfVariant QVPDFCopier::copy(const PdfObject& value)
+{
+    const auto copied = copy_value(value);
+    fill_pending();
+    return copied;
+}
+
+const PdfObject* QVPDFCopier::copy_of(const PdfObject* object) const
+{
+    const auto entry = copies_.find(object);
+    return entry == copies_.end() ? nullptr : entry->second;
+}
+
 void QVPDFCopier::leave_out_others(const QVPDFPageTree& tree, std::span<const QVPDFPage> chosen)
 {
     for (const auto& page : tree.pages)

@@ -21,6 +21,10 @@ public:
     const std::vector<PdfObject*>& pages() const { return pages_; }
     /// A bookmark without its place in the outline, or null when it is not about the chosen pages.
     PdfObject* copy_bookmark(const PdfObject& bookmark);
+    /// The value with all that it refers to.
+    PoDoFo::PdfVariant copy(const PdfObject& value);
+    /// Null for an object that nothing copied so far refers to.
+    const PdfObject* copy_of(const PdfObject* object) const;
 
 private:
     void leave_out_others(const QVPDFPageTree& tree, std::span<const QVPDFPage> chosen);

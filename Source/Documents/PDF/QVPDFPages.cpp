@@ -59,6 +59,54 @@ void AppendBookmarks(PdfMemDocument& target, const PdfMemDocument& source, QVPDF
     }
 }
 
+/// A dictionary's entry, which is first set to `empty` unless it has a value of that type.
+PdfObject& Entry(PdfObject& dictionary, const PdfName& key, const PdfVariant& empty)
+{
+    if (const auto* value = dictionary.GetIndirectKey(key); !value || value->GetDataType() != empty.GetDataType())
+        dictionary.GetDictionary().AddKey(key, empty);
+    return *dictionary.MustGetIndirectKey(key);
+}
+
+/// A layer that its document does not list is shown, also one that was hidden.
+void AppendLayers(PdfMemDocument& target, const PdfMemDocument& source, const QVPDFCopier& copier)
+{
+    const auto* properties = ValueAt(source.GetCatalog(), "OCProperties");
+    const auto* settings = ValueAt(properties, "D");
+    const bool hidden_by_default = IsName(ValueAt(settings, "BaseState"), "OFF");
+    const auto listed = ValuesOf(ValueAt(settings, hidden_by_default ? "ON" : "OFF"));
+    const std::unordered_set exceptions(listed.begin(), listed.end());
+    for (const auto* layer : ValuesOf(ValueAt(properties, "OCGs"))) {
+        if (const auto* copy = copier.copy_of(layer)) {
+            auto& layers = Entry(*target.GetCatalog(), "OCProperties", PdfDictionary());
+            const auto state = hidden_by_default != exceptions.contains(layer) ? "OFF" : "ON";
+            Entry(layers, "OCGs", PdfArray()).GetArray().push_back(copy->Reference());
+            Entry(Entry(layers, "D", PdfDictionary()), state, PdfArray()).GetArray().push_back(copy->Reference());
+        }
+    }
+}
+
+/// Without their form, fields may show no value. Two forms are not merged: fields of one name would share their value.
+void AdoptForm(PdfMemDocument& target, const PdfMemDocument& source, QVPDFCopier& copier)
+{
+    const auto* original = ValueAt(source.GetCatalog(), "AcroForm");
+    PdfArray fields;
+    for (const auto* field : ValuesOf(ValueAt(original, "Fields"))) {
+        if (const auto* copy = copier.copy_of(field))
+            fields.push_back(copy->Reference());
+    }
+    if (fields.empty() || ValueAt(target.GetCatalog(), "AcroForm"))
+        return;
+
+    auto& form = Entry(*target.GetCatalog(), "AcroForm", PdfDictionary());
+    form.GetDictionary().AddKey("Fields", fields);
+    for (const auto key : {"NeedAppearances", "DA", "Q"}) {
+        if (const auto* value = ValueAt(original, key))
+            form.GetDictionary().AddKey(key, copier.copy(*value));
+    }
+    if (const auto* fonts = ValueAt(ValueAt(original, "DR"), "Font"))
+        Entry(form, "DR", PdfDictionary()).GetDictionary().AddKey("Font", copier.copy(*fonts));
+}
+
 } // namespace
 
 std::size_t CountPages(const PdfMemDocument& document)
@@ -75,6 +123,8 @@ void AppendPages(PdfMemDocument& target, const PdfMemDocument& source, std::size
     QVPDFCopier copier(source, tree, rest.first(std::min(count, rest.size())), target.GetObjects());
     AddToPageTree(target, copier.pages());
     AppendBookmarks(target, source, copier);
+    AppendLayers(target, source, copier);
+    AdoptForm(target, source, copier);
     target.SetPdfVersion(std::max(target.GetPdfVersion(), source.GetPdfVersion()));
 }
 
