@@ -38,6 +38,12 @@ bool IsReadableFile(const Path& path)
     return is_regular_file(path, ignored) && access(path.c_str(), R_OK) == 0;
 }
 
+/// libcurl puts these unchecked into FTP commands, and the name into the header of a Digest login.
+std::string Login(const std::string& username, const std::string& password)
+{
+    return join(SingleHeaderLine(username), SingleHeaderLine(password), ":");
+}
+
 std::string SFTPDeleteCommand(std::string_view path)
 {
     // libcurl reads this as the home folder only outside quotes. A relative path begins there too.
@@ -142,7 +148,7 @@ void QVCurl::set_username_and_password(const std::string& username, const std::s
 {
     if (username.empty())
         return;
-    easy_setopt(CURLOPT_USERPWD, join(username, password, ":").c_str());
+    easy_setopt(CURLOPT_USERPWD, Login(username, password).c_str());
     easy_setopt(CURLOPT_HTTPAUTH, CURLAUTH_ANY);
 }
 
@@ -159,7 +165,7 @@ void QVCurl::set_proxy(const host_details& proxy)
     if (proxy.host.empty())
         return;
     easy_setopt(CURLOPT_PROXY, join(proxy.host, proxy.port, ":").c_str());
-    easy_setopt(CURLOPT_PROXYUSERPWD, join(proxy.username, proxy.password, ":").c_str());
+    easy_setopt(CURLOPT_PROXYUSERPWD, Login(proxy.username, proxy.password).c_str());
     easy_setopt(CURLOPT_PROXYAUTH, CURLAUTH_ANY);
 }
 
@@ -312,7 +318,7 @@ void QVCurl::download_to_file()
 Bytes QVCurl::http_put()
 {
     return operation([&] {
-        prepare_data_upload(request_.path.empty() ? QVUploadSource(request_.upload) : open_upload_file());
+        prepare_data_upload(request_.upload ? QVUploadSource(*request_.upload) : open_upload_file());
         perform();
     });
 }
@@ -330,6 +336,7 @@ Bytes QVCurl::http_delete()
 {
     return operation([&] {
         easy_setopt(CURLOPT_CUSTOMREQUEST, "DELETE");
+        easy_setopt(CURLOPT_PROTOCOLS_STR, "http,https"); // Any other protocol would fetch the file, and succeed.
         perform();
     });
 }

@@ -31,13 +31,14 @@ QVBodyKind BodyKindOf(std::string_view parameters);
 struct QVRequest {
     std::string url;
     qv_http_method method = qv_http_method::kGet;
-    /// The file to download into or to upload; without one, memory.
+    /// The file to upload, or to download into instead of memory.
     Path path{};
     std::string username{};
     std::string password{};
     /// The body, or what BodyKindOf() takes for its description.
     std::string parameters{};
-    Bytes upload{};
+    /// What to upload instead of the file.
+    std::optional<Bytes> upload{};
 };
 
 /// A list of texts for libcurl, which must outlive the transfer that it is given to.
@@ -77,7 +78,7 @@ public:
     // The steps of a transfer. A failure becomes the result code and is thrown as QVCurl_Exception.
 
     void easy_setopt(CURLoption option, auto value) { check(curl_easy_setopt(handle_.get(), option, value)); }
-    /// Does nothing without a user name.
+    /// Does nothing without a user name. A line break inside either text throws EINVAL.
     void set_username_and_password(const std::string& username, const std::string& password);
     void set_custom_headers(const QVHeaders& headers);
     void set_options(const QVCurlOptions& options);

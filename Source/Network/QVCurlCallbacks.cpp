@@ -16,6 +16,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr auto kDownload = L"Download";
+
 // The process has one progress display.
 constinit std::mutex progress_mutex;
 constinit Clock::time_point progress_last_update;
@@ -34,14 +36,6 @@ std::wstring Megabytes(curl_off_t bytes)
     return std::to_wstring(tenths / 10) + L'.' + std::to_wstring(tenths % 10) + L" MB";
 }
 
-short OpenDisplay(const Progress& progress)
-{
-    if (progress.finished)
-        return kNoError;
-    return DisplayProgressDialog(progress.direction + L" Progress", L"Starting " + progress.direction + L'.',
-                                 progress.total, false);
-}
-
 short UpdateDisplay(const Progress& progress)
 {
     const auto now = Clock::now();
@@ -50,6 +44,16 @@ short UpdateDisplay(const Progress& progress)
     progress_last_update = now;
     const auto text = progress.direction + L"ing... " + Megabytes(progress.now) + L" of " + Megabytes(progress.total);
     return UpdateProgressDialog(progress.now + progress.finished, text); // A value beyond the maximum ends it.
+}
+
+short OpenDisplay(const Progress& progress)
+{
+    // A download that arrives all at once is finished at its first report, and is to end like any other.
+    if (progress.finished && progress.direction != kDownload)
+        return kNoError;
+    const auto answer = DisplayProgressDialog(progress.direction + L" Progress",
+                                              L"Starting " + progress.direction + L'.', progress.total, false);
+    return answer == kNoError && progress.finished ? UpdateDisplay(progress) : answer;
 }
 
 short Show(const Progress& progress)
@@ -120,7 +124,7 @@ int progress_dialog(void*, curl_off_t download_total, curl_off_t downloaded, cur
                     curl_off_t uploaded)
 {
     const auto answer = Attempt([&] {
-        return Show({.direction = download_total > 0 ? L"Download" : L"Upload",
+        return Show({.direction = download_total > 0 ? kDownload : L"Upload",
                      .now = downloaded > 0 ? downloaded : uploaded,
                      .total = download_total > 0 ? download_total : upload_total,
                      .finished = downloaded == download_total});

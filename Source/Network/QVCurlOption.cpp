@@ -6,6 +6,7 @@
 #include "Bridge/QVHostHelpers.h"
 #include "Core/QVErrorCodes.h"
 #include "Core/QVText.h"
+#include "Network/QVTransferSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,6 +163,8 @@ void QVCurlOption::set(const fmx::Data& value)
     switch (type_) {
     case kText:
         text_ = DataAsUTF8String(value);
+        if (option_ != CURLOPT_COPYPOSTFIELDS) // libcurl puts many of the others unchecked into a header or a command.
+            text_ = SingleHeaderLine(std::move(text_));
         break;
     case kLong:
     case kPseudoOption:

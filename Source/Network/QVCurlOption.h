@@ -28,7 +28,8 @@ public:
         kPseudoOption, ///< Ours, and never given to libcurl.
     };
 
-    /// Takes the name in any letter case. Throws QVCurlOption_Exception unless it names an option that can be set.
+    /// Takes the name in any letter case. Throws QVCurlOption_Exception unless it names an option that can be set,
+    /// and EINVAL for a line break inside any text but a body.
     QVCurlOption(std::string_view name, const fmx::Data& value);
 
     QVCurlOptionType type() const { return type_; }

@@ -33,8 +33,8 @@ inline constinit thread_local int g_http_response_code = 0;
 extern thread_local std::string g_http_response_headers;
 extern thread_local QVCurlTrace g_curl_trace;
 
-/// A header's name or value without the line breaks at its end. One elsewhere would begin a header of its own, and
-/// throws EINVAL.
+/// A part of a header or a command, without the line breaks at its end. One elsewhere would begin a header or a command
+/// of its own, and throws EINVAL.
 std::string SingleHeaderLine(std::string text);
 
 } // namespace quilvane

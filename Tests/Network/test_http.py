@@ -100,12 +100,27 @@ def test_a_form_with_a_file_is_multipart(qv, web, binary_file):
 
 def test_nothing_is_sent_for_a_file_that_cannot_be_read(qv, web, tmp_path):
     os.mkfifo(tmp_path / "pipe")
-    for path in [tmp_path / "missing", tmp_path, tmp_path / "pipe", "-"]:
+    for path in [tmp_path / "missing", tmp_path, tmp_path / "pipe", "-", ""]:
         assert qv.error_of("QV_HTTP_PUTFile", web.url, path) == 17
         assert qv.error_of("QV_HTTP_POST", web.url, f"@{path}") == -1
         assert qv.error_of("QV_HTTP_POST", web.url, f"f=@{path}") == 26
     assert qv.error_of("QV_HTTP_PUTFile", web.url, "x" * 300) == 36
     assert web.requests == []
+
+
+def test_delete_refuses_a_protocol_that_would_only_fetch(qv, binary_file):
+    assert qv.attempt("QV_HTTP_DELETE", binary_file.as_uri()) == Outcome(1, "")
+
+
+def test_a_line_break_in_a_login_begins_no_header(qv, web):
+    url = web.route("/private", digest_login("jo", "x"))
+    for login in [("jo\r\nX-A: 1", "x"), ("jo", "x\nDELE a")]:
+        assert qv.error_of("QV_HTTP_GET", url, "", *login) == 22
+        qv("QV_HTTP_SetProxy", web.url, "", *login)
+        assert qv.error_of("QV_HTTP_GET", url) == 22
+        qv("QV_HTTP_SetProxy", "")
+    assert web.requests == []
+    assert qv("QV_HTTP_GET", url, "", "jo\r", "x\r\n") == "ok"
 
 
 def test_a_file_is_replaced_only_by_a_complete_download(qv, web, nowhere, binary_file):

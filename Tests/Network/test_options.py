@@ -31,6 +31,14 @@ def test_unknown_and_unsettable_names_are_refused(qv):
         assert qv.error_of("QV_CurlSetOption", name) == 401
 
 
+def test_a_line_break_in_a_value_begins_no_header_or_command(qv, web):
+    qv.set_options(USERAGENT="agent\r\n")
+    for name in ["USERAGENT", "MAIL_AUTH", "USERPWD"]:
+        assert qv.error_of("QV_CurlSetOption", "CURLOPT_" + name, "a\r\nX-A: 1") == 22, name
+    qv("QV_HTTP_GET", web.url)
+    assert (web.last.headers["User-Agent"], web.last.headers["Accept"]) == ("agent", "*/*")  # No early empty line.
+
+
 def test_values_are_read_by_the_type_of_the_option(qv, web):
     url = web.route("/private", basic_login("jo", "x"))
     for method, status in [("CURLAUTH_BASIC", 200), ("CURLAUTH_ANYSAFE", 401), (" 3", 200), (2, 401)]:
@@ -57,6 +65,7 @@ def test_a_value_that_libcurl_refuses_empties_only_the_trace(qv, web):
     ({"POSTFIELDSIZE": 4, "POST": 1}, None, None),
     ({"POSTFIELDSIZE": 4, "COPYPOSTFIELDS": "x"}, "abcd", None),
     ({"COPYPOSTFIELDS": "x"}, "a" * 1000, ("POST", b"x")),
+    ({"COPYPOSTFIELDS": "a\rb\n"}, None, ("POST", b"a\rb\n")),
     ({"POST": 1}, None, ("POST", b"")),
     ({"POST": 1}, "abc", ("POST", b"abc")),
     ({"PUT": 1}, None, ("PUT", b"")),
@@ -96,9 +105,10 @@ def test_sigpipe_is_blocked_during_a_transfer_and_its_handler_left_alone(qv, web
 
 
 def test_progress_reports_end_a_download_except_on_a_server(qv, web):
-    url = web.route("/unfinished", Response(missing=1))  # What arrives all at once is never reported as under way.
+    url = web.route("/unfinished", Response(missing=1))
     qv.set_options(NOPROGRESS=0)
     assert qv.attempt("QV_HTTP_GET", url) == Outcome(42, None)
+    assert qv.attempt("QV_HTTP_GET", web.url) == Outcome(42, None)
     assert qv("QV_HTTP_PUTData", web.route("/quiet", Response(b"")), "data") == ""
     with Host("--server") as server:
         server.set_options(NOPROGRESS=0)
