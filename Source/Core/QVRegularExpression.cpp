@@ -56,8 +56,7 @@ Code Compile(std::string expression, std::uint32_t flags)
 {
     // \C could end a match inside a character, which is unsafe after (*UTF).
     flags |= PCRE2_NEVER_BACKSLASH_C;
-    // Each repair means compiling all of the expression again.
-    constexpr int kMostRepairs = 1000;
+    constexpr int kMostRepairs = 1000; // Each costs a pass over the expression.
     for (int repairs = 0; repairs <= kMostRepairs; ++repairs) {
         int error = 0;
         std::size_t offset = 0;
@@ -98,9 +97,10 @@ public:
         }
 
         // Look-behinds add up when they are nested. They count characters, which have up to four bytes.
+        // \X tells where a flag begins by counting the halves before it, so it must see those in pairs.
         std::uint32_t longest = 0;
         pcre2_pattern_info(code_.get(), PCRE2_INFO_MAXLOOKBEHIND, &longest);
-        reach_ = 4 * (1 + longest * (1 + std::ranges::count(expression, '(')));
+        reach_ = 2 * 4 * (1 + longest * (1 + std::ranges::count(expression, '(')));
     }
     Matcher(const Matcher&) = delete;
     Matcher& operator=(const Matcher&) = delete;
@@ -115,9 +115,13 @@ public:
             group_count_ = pcre2_match(code_.get(), AsUnsigned(subject.data()), subject.size(), start, flags,
                                        groups_.get(), context_.get());
         while (group_count_ == PCRE2_ERROR_MATCHLIMIT && watch_every_step());
-        if (group_count_ < 0 && group_count_ != PCRE2_ERROR_NOMATCH)
+        if (group_count_ == PCRE2_ERROR_NOMATCH)
+            return false;
+        // A \K in a group that a look-around calls can move the start of a match out of bounds.
+        const auto* const ends = pcre2_get_ovector_pointer(groups_.get());
+        if (group_count_ < 0 || ends[0] < start || ends[0] > ends[1])
             throw QVPlugin_Exception(kUnexpectedError);
-        return group_count_ > 0;
+        return true;
     }
 
     /// The part of the subject that a group of the latest match took, if any. Group 0 is the whole match.

@@ -33,6 +33,7 @@ TEST_F(RegularExpression, ReplacesMatchesThatAreNotEmpty)
         {"abc", "b*", "g", "-", "a-c"},
         {"aa\r\raa", "^a", "vg", "x", "xa\r\rxa"},
         {"é€", "(*UTF)(?<=.).", "g", "ß", "éß"},
+        {"🇩🇪🇫🇷🇮🇹", R"((*UTF)\X)", "g", "|$0", "|🇩🇪|🇫🇷|🇮🇹"},
         // A later search sees what the earlier ones have replaced.
         {"aaab", "^a", "g", "", "b"},
         {"abbb", "(?<=a)b", "g", "a", "aaaa"},
@@ -60,6 +61,7 @@ TEST_F(RegularExpression, ReportsBadExpressionsEndlessSearchesAndCutCharacters)
     const std::tuple<std::string, std::string, int> cases[] = {
         {"", "(a", -1},
         {"a", "*a", -1},
+        {"aaab rest", R"((?=(?1))a(?(DEFINE)(aa\K)))", -1},
         {std::string(60, 'a') + '!', "(a+)+$", -1},
         // No single attempt is long here, but there is one for every character.
         {std::string(900'000, 'a') + "!c", "(a|b)*c", -1},
