@@ -6,8 +6,6 @@
 #include "Crypto/QVOpenSSL.h"
 #include "Crypto/QVSHA0.h"
 
-#include <openssl/err.h>
-
 namespace quilvane {
 
 namespace {
@@ -15,14 +13,7 @@ namespace {
 template <int nid>
 Bytes LibraryDigest(ByteView data)
 {
-    Bytes digest(EVP_MAX_MD_SIZE);
-    unsigned size = 0;
-    const int answer =
-        EVP_Digest(data.data(), data.size(), AsUnsigned(digest.data()), &size, CommonDigest(nid), nullptr);
-    ERR_clear_error();
-    Require(answer, kUnexpectedError);
-    digest.resize(size);
-    return digest;
+    return CommonDigest(nid, data);
 }
 
 Bytes Decoded(std::string_view text, long encoding, short error)

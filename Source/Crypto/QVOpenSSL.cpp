@@ -1,6 +1,7 @@
 #include "Crypto/QVOpenSSL.h"
 
 #include "Core/QVError.h"
+#include "Crypto/QVProviderDigest.h"
 
 #include <openssl/err.h>
 #include <openssl/provider.h>
@@ -20,13 +21,13 @@ struct Library {
     Library()
     {
         for (const int nid : {NID_md5, NID_sha1, NID_sha224, NID_sha256, NID_sha384, NID_sha512})
-            digests[nid].reset(EVP_MD_fetch(context.get(), OBJ_nid2sn(nid), nullptr));
+            digests.try_emplace(nid, standard.get(), nid);
     }
 
     Context context{Allocated(OSSL_LIB_CTX_new())};
     Provider standard{OSSL_PROVIDER_load(context.get(), "default")};
     Provider legacy{OSSL_PROVIDER_load(context.get(), "legacy")};
-    std::map<int, Digest> digests;
+    std::map<int, QVProviderDigest> digests;
 };
 
 /// A plain pointer, because a destructor that ran when the process exits could come after OpenSSL's own clean-up.
@@ -92,9 +93,9 @@ void QVOpenSSLScope::check(bool succeeded) const
     throw QVPlugin_Exception(code == kNoError ? kUnexpectedError : code);
 }
 
-const EVP_MD* CommonDigest(int nid)
+Bytes CommonDigest(int nid, ByteView data)
 {
-    return g_library->digests.at(nid).get();
+    return g_library->digests.at(nid)(data);
 }
 
 void Require(int answer, short error)

@@ -3,6 +3,7 @@
 // The plug-in works in an OpenSSL library context of its own, so that the old ciphers that it needs do not become
 // available to the host or to libcurl.
 
+#include "Core/QVBytes.h"
 #include "Core/QVOwned.h"
 
 #include <openssl/evp.h>
@@ -46,9 +47,9 @@ private:
     OSSL_LIB_CTX* previous_default_;
 };
 
-/// MD5, SHA-1 or one of SHA-224 to SHA-512; null if the library lacks it. These are fetched once and need no scope, so
-/// that threads which only digest do not meet at the library's locks.
-const EVP_MD* CommonDigest(int nid);
+/// The MD5, the SHA-1 or one of SHA-224 to SHA-512. It needs no scope, so that threads which only digest do not meet at
+/// the library's locks.
+Bytes CommonDigest(int nid, ByteView data);
 
 /// Throws `error` unless an OpenSSL call has answered with a positive number.
 void Require(int answer, short error);
