@@ -134,8 +134,35 @@ bool QVOutputFile::start_beside_existing()
            fchmod(work, old.st_mode & ACCESSPERMS) == 0;
 }
 
+void QVOutputFile::write(ByteView bytes)
+{
+    constexpr std::size_t kGathered = 256 * 1024;
+    if (pending_.size() + bytes.size() > kGathered)
+        flush();
+    if (bytes.size() >= kGathered) {
+        work_->file().write(bytes);
+        return;
+    }
+    if (pending_.capacity() < kGathered)
+        pending_.reserve(kGathered);
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+}
+
+void QVOutputFile::flush()
+{
+    work_->file().write(pending_);
+    pending_.clear();
+}
+
+QVTemporaryFile& QVOutputFile::work_file()
+{
+    flush();
+    return *work_;
+}
+
 void QVOutputFile::commit()
 {
+    flush();
     if (rename_) {
         work_->file().close();
         Checked(std::rename(work_->path().c_str(), destination_.c_str()));

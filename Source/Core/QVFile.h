@@ -70,13 +70,17 @@ public:
     /// Fails as opening the destination for writing would. Its folder must exist.
     explicit QVOutputFile(const Path& destination);
 
-    void write(ByteView bytes) { work_->file().write(bytes); }
+    /// Small pieces gather in memory first, so that a stream of them costs few system calls.
+    void write(ByteView bytes);
     /// For libraries that write a file themselves.
-    QVTemporaryFile& work_file() { return *work_; }
+    QVTemporaryFile& work_file();
     void commit();
 
 private:
     bool start_beside_existing();
+    void flush();
+
+    Bytes pending_;
 
     Path destination_;
     std::optional<QVFile> existing_;

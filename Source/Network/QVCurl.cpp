@@ -135,6 +135,9 @@ void QVCurl::Init()
     easy_setopt(CURLOPT_READDATA, &upload_source_);
     easy_setopt(CURLOPT_SEEKFUNCTION, SeekFunction);
     easy_setopt(CURLOPT_SEEKDATA, &upload_source_);
+    // Reading more at a time than libcurl's default of 16 KiB saves most of the system calls of a large download.
+    // An option set by name still takes its place.
+    easy_setopt(CURLOPT_BUFFERSIZE, 512L * 1024);
     configure_progress_dialog();
 }
 
