@@ -16,12 +16,30 @@ using SharedOpenSSL = PluginTest;
 TEST_F(SharedOpenSSL, TheHostGetsNeitherOurOldCiphersNorOurErrors)
 {
     EXPECT_THAT(call("QV_CipherEncrypt", "rc4", "00", "01"), Succeeds());
-    for (const auto& [function, first] :
-         {std::pair{"QV_CipherDecrypt", "nonsense"}, {"QV_SignatureGenerateRSA", ""}, {"QV_SignatureVerifyRSA", ""}}) {
-        EXPECT_THAT(call(function, first, "00", "00"), Not(Succeeds())) << function;
+    EXPECT_FALSE(OSSL_PROVIDER_available(nullptr, "legacy"));
+
+    const auto key = OutputOf("openssl genrsa 1024");
+    const auto locked = OutputOf("openssl pkcs8 -topk8 -passout pass:secret", key);
+    const auto public_key = OutputOf("openssl rsa -pubout", key);
+    const auto bad_signature = std::string(170, 'A') + "==";
+    // Each of these makes OpenSSL queue an error, or would if we let it.
+    const std::vector<std::pair<const char*, host::Values>> calls = {
+        {"QV_CipherEncrypt", Parameters("nonsense", "00", "00")},
+        {"QV_CipherEncrypt", Parameters("aes-256-cbc", "00", "0011", std::string(32, '0'))},
+        {"QV_CipherDecrypt", Parameters("aes-128-ecb", std::string(32, '0'), std::string(32, '0'), "")},
+        {"QV_Decrypt_AES", Parameters("wrong", "WeJbsTk2QtDc4VT30jH76w3hAwZVLA==")},
+        {"QV_MessageDigest", Parameters("abc", 4)},
+        {"QV_HMAC_Deprecated", Parameters("abc", "key", 6)},
+        {"QV_SignatureGenerateRSA", Parameters("", "00")},
+        {"QV_SignatureGenerateRSA", Parameters("", locked, "wrong")},
+        {"QV_SignatureGenerateRSA", Parameters("", key, "", "shake128")},
+        {"QV_SignatureVerifyRSA", Parameters("", "00", "00")},
+        {"QV_SignatureVerifyRSA", Parameters("", public_key, bad_signature)},
+    };
+    for (const auto& [function, parameters] : calls) {
+        Call(function, parameters);
         EXPECT_EQ(ERR_peek_error(), 0) << function;
     }
-    EXPECT_FALSE(OSSL_PROVIDER_available(nullptr, "legacy"));
 }
 
 TEST(OpenSSLLifeCycle, AMissingLegacyProviderFailsOnlyWhatNeedsIt)
