@@ -25,6 +25,23 @@ TEST(HostProgram, ReportsFailuresThroughItsExitStatus)
     EXPECT_THAT(unparsed.err, HasSubstr("position 9"));
 
     EXPECT_EQ(RunCommand(HostProgram() + " --extension-version").status, 2);
+    EXPECT_EQ(RunCommand(HostProgram() + " --no-such-option").status, 2);
+}
+
+TEST(HostProgram, AnnouncesTheExtensionVersionItIsGiven)
+{
+    const std::string calculation = R"( 'QV_ScriptStepInstall ( "Step" ; "" ; 1 ; "" ; "1" )')";
+    EXPECT_EQ(RunCommand(HostProgram() + " --extension-version 56" + calculation).err,
+              "QV_ScriptStepInstall failed with error 3\n");
+    EXPECT_EQ(RunCommand(HostProgram() + " --extension-version 57" + calculation).status, 0);
+}
+
+TEST(HostProgram, ExplainsItsOptionsAndLanguage)
+{
+    const auto help = RunCommand(HostProgram() + " --help");
+    EXPECT_EQ(help.status, 0);
+    for (const auto* const topic : {"--server", "--extension-version N", "--json", "--list", "Char ( n )", "$name"})
+        EXPECT_THAT(help.out, HasSubstr(topic));
 }
 
 TEST(HostProgram, PrintsOneLineOfJSONPerCalculation)
