@@ -71,8 +71,11 @@ void CopyFolder(const Path& source, const Path& destination)
 {
     if (!destination.empty() && LiesIn(destination, source))
         throw QVPlugin_Exception(EINVAL);
-    // Walked before anything is made, so that no link can lead the walk into the growing copy.
+    // Walked before anything is made, so that no link can lead the walk into the growing copy, and a loop is refused
+    // before there is half a copy.
     const auto entries = WalkFolder(source, true);
+    if (std::ranges::any_of(entries, &QVTreeEntry::leads_back))
+        throw QVPlugin_Exception(ELOOP);
 
     // The copy of a read-only folder must be writable until it is filled.
     std::vector<Path> read_only;
@@ -86,8 +89,6 @@ void CopyFolder(const Path& source, const Path& destination)
 
     make_like(source, destination);
     for (const auto& entry : entries) {
-        if (entry.leads_back)
-            throw QVPlugin_Exception(ELOOP);
         if (const auto copy = destination / PathBelow(source, entry); entry.is_folder)
             make_like(entry.path, copy);
         else

@@ -94,6 +94,7 @@ TEST_F(FileFunctions, NoLinkLeadsAWalkInCircles)
     EXPECT_EQ(list(scratch / "tree", 0, true), "/sub /sub/back /sub/file");
     EXPECT_EQ(call("QV_FileSize", scratch / "tree").number(), 5);
     EXPECT_THAT(call("QV_FileCopy", scratch / "tree", scratch / "copy"), FailsWith(ELOOP));
+    EXPECT_THAT(ListFolder(scratch.path()), ElementsAre("tree", "tree/sub", "tree/sub/back", "tree/sub/file"));
 
     scratch.run("mkdir from to && ln -s ../to from/link");
     EXPECT_THAT(call("QV_FileCopy", scratch / "from", scratch / "to/copy"), Succeeds());
