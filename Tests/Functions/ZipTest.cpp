@@ -29,13 +29,22 @@ protected:
     }
 
     std::string names_in(const std::string& archive) const { return scratch.run("unzip -Z1 " + archive); }
+
+    /// Names with accents and emoji must survive programs that know no character set beyond ASCII.
+    EnvironmentVariable plain_locale{"LC_ALL", "C"};
 };
 
 TEST_F(Archives, OursAreReadByUnzip)
 {
     make_tree();
     EXPECT_EQ(call("QV_Zip", scratch / "tree").number(), 0);
-    EXPECT_EQ(scratch.run("LC_ALL=C.UTF-8 unzip -q tree.zip -d out && diff -r tree out/tree"), "");
+    for (const std::string locale : {"C", "C.UTF-8"}) {
+        const auto unzip = "LC_ALL=" + locale + " unzip";
+        EXPECT_EQ(scratch.run(unzip + " -tq tree.zip >&2 && rm -rf out && " + unzip +
+                              " -q tree.zip -d out && diff -r tree out/tree"),
+                  "")
+            << locale;
+    }
     EXPECT_EQ(call("QV_Unzip", scratch / "tree.zip", scratch / "again").number(), 0);
     EXPECT_EQ(scratch.run("diff -r tree again/tree"), "");
 }
