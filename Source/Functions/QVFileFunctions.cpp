@@ -178,11 +178,19 @@ fmx::errcode QV_ExportFieldContents(short, const fmx::ExprEnv&, const fmx::DataV
     return Guarded([&] {
         const auto content = ParameterAsVectorChar(parameters, 0);
         StopIfErrorRecorded();
-        const auto path = parameters.Size() > 1 ? ParameterAsPath(parameters, 1)
-                                                : boost::filesystem::temp_directory_path() / UniqueName();
         // The result comes first: no file is left behind whose name the caller was not told.
-        SetResult(path.native(), result);
-        return write_to_file(path, content);
+        if (parameters.Size() > 1) {
+            const auto path = ParameterAsPath(parameters, 1);
+            SetResult(path.native(), result);
+            return write_to_file(path, content);
+        }
+        // Everyone may read the shared temporary folder, and the content may be private.
+        QVTemporaryFile file;
+        SetResult(file.path().native(), result);
+        file.file().write(content);
+        file.file().close();
+        file.keep();
+        return kNoError;
     });
 }
 

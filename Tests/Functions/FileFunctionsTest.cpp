@@ -175,6 +175,7 @@ TEST_F(FileFunctions, ImportAndExportContainers)
     const auto path = call("QV_ExportFieldContents", "text").text();
     EXPECT_THAT(path.substr(scratch.path().size()), MatchesRegex("/[0-9a-f]{4}(-[0-9a-f]{4}){3}"));
     EXPECT_EQ(ReadFile(path), "text");
+    EXPECT_EQ(OutputOf("stat -c %a " + ShellQuoted(path)), "600\n");
 }
 
 TEST_F(FileFunctions, AFailedExportLeavesTheFileUntouched)
