@@ -69,6 +69,15 @@ std::vector<ZipFileInfo> ReadDirectory(std::istream& archive, const Directory& d
     if (archive.tellg() != end || entries.size() < directory.entries)
         throw std::runtime_error("The directory is damaged");
     std::ranges::stable_sort(entries, {}, &ZipFileInfo::getOffset);
+
+    // Entries that share their data let a small archive expand without the limit of deflating.
+    constexpr std::uint64_t kShortestHeader = 30;
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const auto start = entries[index].getOffset();
+        const auto next = index + 1 < entries.size() ? entries[index + 1].getOffset() : directory.offset;
+        if (next < start || next - start < kShortestHeader + entries[index].getCompressedSize())
+            throw Zip_Error("Entries overlap");
+    }
     return entries;
 }
 

@@ -153,6 +153,19 @@ TEST_F(Archives, ADamagedDirectoryHidesNoEntry)
     }
 }
 
+TEST_F(Archives, EntriesThatShareTheirDataAreRefused)
+{
+    // No program makes such archives, and through them a small file expands without the limit of deflating.
+    scratch.run(R"(/usr/bin/python3 -W ignore -c 'import zipfile
+with zipfile.ZipFile("shared.zip", "w") as z: z.writestr("a", "new"); z.writestr("a", "new")
+data = bytearray(open("shared.zip", "rb").read())
+second = data.rfind(b"PK\1\2")
+data[second + 42:second + 46] = bytes(4)
+open("shared.zip", "wb").write(data)' && mkdir out)");
+    EXPECT_THAT(call("QV_Unzip", scratch / "shared.zip", scratch / "out"), FailsWith(10200));
+    EXPECT_THAT(ListFolder(scratch / "out"), IsEmpty());
+}
+
 TEST_F(Archives, AFailedEntryStopsTheExtractionAndSparesTheOldFile)
 {
     scratch.run("echo first > z && seq 30000 > m && echo last > a");
