@@ -12,6 +12,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace quilvane {
 
@@ -37,6 +38,18 @@ fmx::errcode PathOperation(const fmx::DataVect& parameters, fmx::Data& result,
     });
 }
 
+/// As rm does, refuses what would be emptied before its own removal failed: "." or ".." at the end, and the root.
+void RemoveAll(const Path& path, const Path&)
+{
+    auto text = std::string_view(path.native());
+    text = text.substr(0, text.find_last_not_of('/') + 1);
+    const auto name = text.substr(text.find_last_of('/') + 1);
+    boost::system::error_code unknown;
+    if (name == "." || name == ".." || (!path.empty() && equivalent(path, "/", unknown)))
+        throw QVPlugin_Exception(EINVAL);
+    remove_all(path);
+}
+
 std::uint64_t ParameterAsPosition(const fmx::DataVect& parameters, unsigned index)
 {
     return std::max(ParameterAsLong(parameters, index), 0L);
@@ -51,7 +64,7 @@ fmx::errcode QV_FolderCreate(short, const fmx::ExprEnv&, const fmx::DataVect& pa
 
 fmx::errcode QV_FileDelete(short, const fmx::ExprEnv&, const fmx::DataVect& parameters, fmx::Data& result)
 {
-    return PathOperation(parameters, result, [](const Path& path, const Path&) { remove_all(path); });
+    return PathOperation(parameters, result, RemoveAll);
 }
 
 fmx::errcode QV_FileMove(short, const fmx::ExprEnv&, const fmx::DataVect& parameters, fmx::Data& result)

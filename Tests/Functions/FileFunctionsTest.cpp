@@ -60,6 +60,8 @@ TEST_F(FileFunctions, AFailedOperationGivesItsErrorAsTheResultAndChangesNothing)
         {call("QV_FileCopy", folder, folder + "/inside"), EINVAL},
         {call("QV_FileCopy", folder + "/", scratch / "empty/../alias/inside/"), EINVAL},
         {call("QV_FileWriteText", folder, "text"), EISDIR},
+        {call("QV_FileDelete", folder + "/."), EINVAL},
+        {call("QV_FileDelete", scratch / "empty/..//"), EINVAL},
     };
     for (int row = 1; const auto& [outcome, error] : failures) {
         SCOPED_TRACE(row++);
