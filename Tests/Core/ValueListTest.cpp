@@ -5,9 +5,25 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <charconv>
 #include <random>
 
 namespace quilvane::test {
+
+int numbers_read = 0;
+
+// The linker sends Core's calls of std::from_chars for long double here (see --wrap in Tests/CMakeLists.txt).
+std::from_chars_result ReadAsUsual(const char*, const char*, long double&,
+                                   std::chars_format) asm("__real__ZSt10from_charsPKcS0_ReSt12chars_format");
+std::from_chars_result CountRead(const char*, const char*, long double&,
+                                 std::chars_format) asm("__wrap__ZSt10from_charsPKcS0_ReSt12chars_format");
+
+std::from_chars_result CountRead(const char* first, const char* last, long double& number, std::chars_format format)
+{
+    ++numbers_read;
+    return ReadAsUsual(first, last, number, format);
+}
+
 namespace {
 
 using List = QVValueList<std::string>;
@@ -55,6 +71,16 @@ TEST(ValueList, SortsAndDropsRepeatsAsTheSystemsToolsDo)
     EXPECT_EQ(as_lines(list.sort(false, false)), OutputOf("LC_ALL=C sort -r", lines));
     EXPECT_EQ(as_lines(list.sort(true, true)), OutputOf("LC_ALL=C sort -n", lines));
     EXPECT_EQ(as_lines(list.unique()), OutputOf("awk '!seen[$0]++'", lines));
+}
+
+TEST(ValueList, ANumericSortReadsEachNumberOnce)
+{
+    std::string text;
+    for (int value = 0; value < 1000; ++value)
+        text += std::to_string(value * 7919 % 1000) + '\r';
+    numbers_read = 0;
+    EXPECT_TRUE(List(text, true, false).sort(true, true).starts_with("0\r1\r2\r"));
+    EXPECT_EQ(numbers_read, 1000);
 }
 
 TEST(ValueList, ReadsTheNumberThatAValueBeginsWith)
