@@ -187,29 +187,38 @@ void AppendReplacement(std::string_view replacement, const Matcher& matcher, std
 
 /// Each search after the first sees the text as replaced so far, which matters to ^, \b and look-behinds. Moving all
 /// the rest for each match would take quadratic time, so the end of the output is copied in front of the rest instead.
+/// The room for it grows only as the output does: a few nested look-behinds can reach gigabytes.
 void AppendReplaced(std::string_view value, Matcher& matcher, std::string_view replacement, bool all,
                     std::string& output)
 {
+    const auto room = std::min(matcher.reach(), value.size());
     std::string buffer;
-    ReserveLarge(buffer, matcher.reach() + value.size());
-    buffer.append(matcher.reach(), '\0').append(value);
-    std::string_view rest = std::string_view(buffer).substr(matcher.reach());
+    ReserveLarge(buffer, room + value.size());
+    buffer.append(room, '\0').append(value);
+    std::size_t rest = room; // Where the part of the value that is not yet replaced begins.
     const auto value_start = output.size();
     // After (*UTF), every search would otherwise check all the rest again.
-    for (std::uint32_t checks = 0; !rest.empty(); checks = PCRE2_NO_UTF_CHECK) {
+    for (std::uint32_t checks = 0; rest < buffer.size(); checks = PCRE2_NO_UTF_CHECK) {
         const auto behind = std::min(output.size() - value_start, matcher.reach());
-        char* const subject = &buffer[buffer.size() - rest.size() - behind];
+        if (behind > rest) {
+            // Doubling keeps the moves of the rest few.
+            const auto larger = std::max(behind, 2 * rest);
+            buffer.insert(0, larger - rest, '\0');
+            rest = larger;
+        }
+        char* const subject = &buffer[rest - behind];
         output.copy(subject, behind, output.size() - behind);
-        if (!matcher.search({subject, behind + rest.size()}, behind, PCRE2_NOTEMPTY | checks))
+        if (!matcher.search({subject, behind + buffer.size() - rest}, behind, PCRE2_NOTEMPTY | checks))
             break;
         const auto match = matcher.group(0);
-        output.append(rest.begin(), match.begin());
+        const auto match_start = static_cast<std::size_t>(match.data() - buffer.data());
+        output.append(buffer, rest, match_start - rest);
         AppendReplacement(replacement, matcher, output);
-        rest = {match.end(), rest.end()};
+        rest = match_start + match.size();
         if (!all)
             break;
     }
-    output += rest;
+    output.append(buffer, rest);
 }
 
 } // namespace

@@ -37,6 +37,7 @@ TEST_F(RegularExpression, ReplacesMatchesThatAreNotEmpty)
         // A later search sees what the earlier ones have replaced.
         {"aaab", "^a", "g", "", "b"},
         {"abbb", "(?<=a)b", "g", "a", "aaaa"},
+        {"bbbbbb", "(?<=xxxxxx)(b)|b", "g", "xxxxxx$1", "xxxxxxxxxxxxbxxxxxxxxxxxxbxxxxxxxxxxxxb"},
         {"xxxxxxxxxxxxxxxxxxxxabcc", "(?<=(?<=a)b)c", "g", "--ab", "xxxxxxxxxxxxxxxxxxxxab--ab--ab"},
     };
     for (const auto& [text, expression, options, replacement, expected] : cases)
@@ -48,6 +49,14 @@ TEST_F(RegularExpression, ReplacesInALongTextAsSedDoes)
     const auto lines = OutputOf("seq 20000");
     EXPECT_EQ(call("QV_RegularExpression", lines, "([1-4]+)(7|9)", "g", "<$2$1>").text(),
               OutputOf(R"(LC_ALL=C sed -E 's/([1-4]+)(7|9)/<\2\1>/g')", lines));
+}
+
+TEST_F(RegularExpression, RoomToLookBehindGrowsOnlyWithTheText)
+{
+    // Nested look-behinds add up, and each of these parentheses might start one: a search could reach 24 GB back.
+    const auto expression = "(?<=a{30000})x[" + std::string(100'000, '(') + "]";
+    const auto as = std::string(30'000, 'a');
+    EXPECT_EQ(call("QV_RegularExpression", as + "x(x(", expression, "g", "y").text(), as + "yx(");
 }
 
 TEST_F(RegularExpression, AMatchMayRunDeep)
