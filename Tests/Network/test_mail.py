@@ -210,6 +210,8 @@ def test_a_login_goes_over_tls_and_stays_out_of_the_trace(qv, authority, starttl
 def test_a_server_without_tls_gets_no_login_unless_an_option_says_so(qv, smtp):
     qv("QV_SMTPServer", "127.0.0.1", smtp.port, USERNAME, PASSWORD)
     assert send(qv) == 35
+    qv("QV_CurlSetOption", "qv_curlopt_force_starttls", 1)
+    assert send(qv) == 35  # The option counts only under its name in capitals.
     qv("QV_CurlSetOption", "QV_CURLOPT_FORCE_STARTTLS", 1)
     assert send(qv) == 64
     qv.set_options(USE_SSL="CURLUSESSL_NONE")

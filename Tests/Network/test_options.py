@@ -25,7 +25,8 @@ def test_options_are_kept_under_their_names_as_typed(qv, web):
 
 
 def test_unknown_and_unsettable_names_are_refused(qv):
-    for name, error in [("TIMEOUT", 11), ("CURLOPT_EXPECT_100_TIMEOUT_MS", 11), ("", 11), ("CURLOPT_URL", 13000),
+    for name, error in [("TIMEOUT", 11), ("CURLOPT_EXPECT_100_TIMEOUT_MS", 11), ("CURLOPT_SSL_ENABLE_NPN", 11),
+                        ("CURLOPT_SSL_ENABLE_ALPN", 11), ("", 11), ("CURLOPT_URL", 13000),
                         ("CURLOPT_FAILONERROR", 13000), ("CURLOPT_POSTFIELDS", 13000), ("CURLMOPT_PIPELINING", 13000)]:
         assert qv.error_of("QV_CurlSetOption", name, 1) == error, name
         assert qv.error_of("QV_CurlSetOption", name) == 401
