@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
+#include <utility>
 
 namespace quilvane {
 
@@ -32,14 +34,17 @@ void Mask(std::string& text, std::size_t start, std::size_t end)
     text.replace(start, end - start, end - start, '*');
 }
 
-/// Where the secret of a header or a command begins; the line's end when it has none.
-std::size_t StartOfSecret(std::string_view line)
+constexpr std::string_view kSecretPrefixes[] = {"Authorization:", "Proxy-Authorization:", "PASS ", "AUTH "};
+constexpr std::size_t kLongestSecretPrefix = std::ranges::max(kSecretPrefixes, {}, &std::string_view::size).size();
+
+/// Where the secret of a header or a command begins, if the line holds one.
+std::optional<std::size_t> StartOfSecret(std::string_view line)
 {
-    for (const std::string_view prefix : {"Authorization:", "Proxy-Authorization:", "PASS ", "AUTH "}) {
+    for (const auto prefix : kSecretPrefixes) {
         if (StartsWithIgnoringCase(line, prefix))
             return prefix.size();
     }
-    return line.size();
+    return std::nullopt;
 }
 
 /// Over HTTP/2 libcurl tells of each header that it sends as "[name: value]", and cuts a long one short.
@@ -49,7 +54,8 @@ std::string MaskedInformation(std::string_view entry)
     for (auto bracket = entry.find('['); bracket != kNowhere; bracket = entry.find('[', bracket + 1)) {
         auto header = entry.substr(bracket + 1);
         header.remove_suffix(header.ends_with("]\n") ? 2 : header.ends_with('\n'));
-        Mask(masked, bracket + 1 + StartOfSecret(header), bracket + 1 + header.size());
+        if (const auto secret = StartOfSecret(header))
+            Mask(masked, bracket + 1 + *secret, bracket + 1 + header.size());
     }
     return masked;
 }
@@ -99,6 +105,8 @@ void QVCurlTrace::clear()
     std::string().swap(text_);
     logging_in_ = false;
     receives_secret_ = false;
+    cut_header_line_.reset();
+    cut_before_line_feed_ = false;
 }
 
 std::string QVCurlTrace::masked_headers(std::string_view headers)
@@ -107,13 +115,39 @@ std::string QVCurlTrace::masked_headers(std::string_view headers)
         return std::string(headers.size(), '*');
 
     auto masked = WithoutURLPasswords(headers); // An HTTP proxy is asked for an FTP address with its login.
-    for (std::size_t start = 0; start < headers.size();) {
-        const auto line = headers.substr(start, headers.find(kCRLF, start) - start);
-        Mask(masked, start + StartOfSecret(line), start + line.size());
-        logging_in_ = logging_in_ || StartsWithIgnoringCase(line, "AUTH ");
-        start += line.size() + kCRLF.size();
+    // Over TLS libcurl hands on at most 64 KiB at a time, so an entry may go on with the line that the last one cut.
+    std::size_t start = 0;
+    if (std::exchange(cut_before_line_feed_, headers.ends_with('\r')) && headers.starts_with('\n')) {
+        cut_header_line_.reset();
+        start = 1;
     }
+    for (std::string_view line; start < headers.size(); start += line.size() + kCRLF.size()) {
+        line = headers.substr(start, headers.find(kCRLF, start) - start);
+        if (const auto secret = start == 0 ? secret_of_first_line(line) : StartOfSecret(line))
+            Mask(masked, start + *secret, start + line.size());
+        logging_in_ = logging_in_ || StartsWithIgnoringCase(line, "AUTH ");
+        if (start + line.size() == headers.size()) {
+            auto begun = start == 0 ? cut_header_line_.value_or("") : "";
+            begun.append(line.substr(0, kLongestSecretPrefix));
+            begun.resize(std::min(begun.size(), kLongestSecretPrefix));
+            cut_header_line_ = std::move(begun);
+            return masked;
+        }
+    }
+    if (start > 0)
+        cut_header_line_.reset();
     return masked;
+}
+
+std::optional<std::size_t> QVCurlTrace::secret_of_first_line(std::string_view line) const
+{
+    if (!cut_header_line_)
+        return StartOfSecret(line);
+    const auto& begun = *cut_header_line_;
+    const auto secret = StartOfSecret(begun + std::string(line.substr(0, kLongestSecretPrefix)));
+    if (!secret)
+        return std::nullopt;
+    return *secret > begun.size() ? *secret - begun.size() : 0;
 }
 
 void QVCurlTrace::dump(std::string_view label, std::string_view data)

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,12 +21,18 @@ public:
 
 private:
     std::string masked_headers(std::string_view headers);
+    /// Where the secret begins in the first line of sent headers, which may go on with the line that was cut short.
+    std::optional<std::size_t> secret_of_first_line(std::string_view line) const;
     void dump(std::string_view label, std::string_view data);
 
     std::string text_;
     /// Between an AUTH command and the server's verdict, all that is sent is secret.
     bool logging_in_ = false;
     bool receives_secret_ = false;
+    /// The first bytes of a sent header line that the last entry cut short, as many as tell whether it holds a secret.
+    std::optional<std::string> cut_header_line_;
+    /// Whether that line ended in a carriage return, which may begin the line break.
+    bool cut_before_line_feed_ = false;
 };
 
 /// Masks the password in each scheme://user:password@host.

@@ -52,7 +52,12 @@ TEST(CurlTrace, MasksCredentialsAndAWholeLoginExchange)
     const std::tuple<curl_infotype, std::string_view, std::string_view> dialogue[] = {
         {CURLINFO_HEADER_OUT, "A: 1\r\nAUTHORIZATION: B c\r\nB: 2",
          "0000: A: 1\r00x6: AUTHORIZATION:****\r0x1a: B: 2\r"},
-        {CURLINFO_HEADER_OUT, "GET ftp://jo:a@b@h:21/c@d", "0000: GET ftp://jo:***@h:21/c@d\r"},
+        {CURLINFO_HEADER_OUT, "GET ftp://jo:a@b@h:21/c@d\r\n", "0000: GET ftp://jo:***@h:21/c@d\r"},
+        {CURLINFO_HEADER_OUT, "A: 1\r\nProxy-Autho", "0000: A: 1\r00x6: Proxy-Autho\r"},
+        {CURLINFO_HEADER_OUT, "rization: B c\r\nAuthorization: B c", "0000: rization:****\r00xf: Authorization:****\r"},
+        {CURLINFO_HEADER_OUT, "d\r", "0000: **\r"},
+        {CURLINFO_HEADER_OUT, "\nAuthorization: B e\r\nC: 3\r", "0000: .Authorization:****\r0x15: C: 3.\r"},
+        {CURLINFO_HEADER_OUT, "x\r\n", "0000: x\r"},
         {CURLINFO_HEADER_OUT, "pass a b\r\n", "0000: pass ***\r"},
         {CURLINFO_HEADER_OUT, "PASV\r\n", "0000: PASV\r"},
         {CURLINFO_HEADER_OUT, "AUTH LOGIN\r\n", "0000: AUTH *****\r"},

@@ -38,6 +38,16 @@ def test_the_trace_of_http2_shows_no_token(qv, authority):
             assert "[authorization:***" in qv.trace() and "sesame" not in qv.trace()
 
 
+def test_the_trace_shows_no_token_that_tls_hands_on_in_two_pieces(qv, authority):
+    token = "sesame" * 100
+    with WebServer(authority.server_context()) as web:
+        qv.set_options(CAINFO=authority.certificate, REFERER="r" * 65_300)  # The token then spans 64 KiB.
+        qv("QV_HTTP_SetCustomHeader", "Authorization", "Bearer " + token)
+        qv("QV_HTTP_GET", web.url)
+        assert web.last.headers["Authorization"] == "Bearer " + token
+        assert qv.trace().count("=> Send header, 65536 bytes") == 1 and "sesame" not in qv.trace()
+
+
 def test_a_proxy_serves_until_it_is_changed(qv, web, proxy):
     assert qv("QV_HTTP_SetProxy", "127.0.0.1", proxy.port, servers.USERNAME, servers.PASSWORD) == 0
     for _ in range(2):
