@@ -83,15 +83,16 @@ protected:
 
 TEST_F(XML, TransformsAsXsltprocDoes)
 {
-    const string xml = "<l><i n='2'>zwölf</i><i n='1'>a &amp; b,c</i></l>";
+    // Internal entities stand for their text, in the document and in the stylesheet alike.
+    const string xml = "<!DOCTYPE l [<!ENTITY z 'zwölf'>]><l><i n='2'>&z;</i><i n='1'>a &amp; b,c</i></l>";
     const auto input = scratch.write("a b%41.xml", xml);
     scratch.write("plain.xml", xml);
     const string body = "<xsl:template match='/'><html><xsl:for-each select='//i'><xsl:sort select='@n'/>"
-                        "<p><xsl:value-of select=\"str:tokenize(., ',')\"/></p><br/></xsl:for-each></html>"
+                        "<p>&sep;<xsl:value-of select=\"str:tokenize(., ',')\"/></p><br/></xsl:for-each></html>"
                         "</xsl:template>";
     for (const string output : {"method='text'", "method='html'", "method='xml' indent='yes' encoding='UTF-8'",
                                 "method='xml' encoding='ISO-8859-1'", "method='text' encoding='UTF-16'"}) {
-        const auto xslt = Stylesheet("<xsl:output " + output + "/>\r" + body);
+        const auto xslt = "<!DOCTYPE s [<!ENTITY sep '| '>]>" + Stylesheet("<xsl:output " + output + "/>\r" + body);
         scratch.write("s.xsl", xslt);
         const auto expected = scratch.run("xsltproc s.xsl plain.xml");
         EXPECT_EQ(call("QV_XSLTApply", input, xslt, scratch / "out").text(), "");
@@ -158,14 +159,15 @@ TEST_F(XML, AWarningDoesNotReplaceAResult)
 
 TEST_F(XML, AStylesheetReadsAndWritesOtherDocuments)
 {
-    scratch.write("sub folder/data.xml", "<d>data</d>");
+    scratch.write("sub folder/data.xml", "<!DOCTYPE d [<!ENTITY e 'data'>]><d>&e;</d>");
     scratch.write("inner.xsl", Stylesheet("<xsl:variable name='inner' select='1'/>"));
     scratch.write("outer.xsl", Stylesheet("<xsl:include href='inner.xsl'/>"));
     const auto input = scratch.write("sub folder/in.xml", "<a>data.xml</a>");
-    const auto xslt = Stylesheet("<xsl:import href='file://" + scratch / "outer.xsl" + "'/>" +
-                                 TextTemplate("<xsl:value-of select='concat($inner, document(/a))'/>"
-                                              "<exsl:document method='text' href='" +
-                                              scratch / "second" + "'>two</exsl:document>"));
+    const auto xslt =
+        Stylesheet("<xsl:import href='file://" + scratch / "outer.xsl" + "'/>" +
+                   TextTemplate("<xsl:value-of select='$inner'/><xsl:apply-templates select='document(/a)/d'/>"
+                                "<exsl:document method='text' href='" +
+                                scratch / "second" + "'>two</exsl:document>"));
     EXPECT_EQ(call("QV_XSLTApply", input, xslt, "").text(), "1data");
     EXPECT_EQ(ReadFile(scratch / "second"), "two");
     EXPECT_EQ(transform("<a/>", ValueOf("name(document('')/*)")), "xsl:stylesheet");
@@ -403,9 +405,11 @@ TEST_F(XML, ATreeMayBeNested2048Deep)
     EXPECT_EQ(call("QV_XPath", through_entities, "/").text(), "x");
 
     for (const auto& deep : {Nested(2049), Nested(200'000),
-                             "<!DOCTYPE a [<!ENTITY e '" + Nested(2000) + "'>]><a>&e;" + Nested(48, "&e;") + "</a>"}) {
+                             "<!DOCTYPE a [<!ENTITY e '" + Nested(2000) + "'>]><a>&e;" + Nested(48, "&e;") + "</a>",
+                             "<!DOCTYPE a [<!ENTITY e '" + Nested(200'000) + "'>]><a>&e;&e;</a>"}) {
         EXPECT_THAT(call("QV_XML_Canonical", deep), FailsWith(-1));
         EXPECT_EQ(call("QV_XPath", deep, "/").text(), message);
+        EXPECT_EQ(transform(deep, ValueOf(".")), message);
         EXPECT_EQ(call("QV_XMLValidate", deep, Schema("<xs:element name='a'/>")).text(), message);
         EXPECT_THAT(transform("<a/>", ValueOf("document('" + scratch.write("deep", deep) + "')")), HasSubstr(message));
     }

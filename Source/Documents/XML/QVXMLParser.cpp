@@ -209,11 +209,24 @@ int QVXMLSource::options() const
 
 XmlDocument ParseXML(QVXMLSource source, int further_options)
 {
-    GuardedParser parser(std::move(source), GuardedParser::Purpose::kBuildTree);
-    auto document = parser.parse(further_options);
-    if (!parser.refusal())
-        return document;
-    QVXMLScope::current().add_error(parser.refusal()->message);
+    // Where entities are substituted, the parser copies their elements into the tree without telling the guards of
+    // it. So the entities are judged before, and the tree's depth after.
+    const bool substitutes = (further_options & XML_PARSE_NOENT) != 0;
+    auto refusal = substitutes ? CheckEntities(source) : std::nullopt;
+    if (!refusal) {
+        // An external entity that is to be substituted would otherwise be read through whatever opener is in place.
+        const Override<xmlParserInputBufferCreateFilenameFunc> no_files(xmlParserInputBufferCreateFilenameValue,
+                                                                        OpenNothing);
+        GuardedParser parser(std::move(source), GuardedParser::Purpose::kBuildTree);
+        auto document = parser.parse(further_options);
+        refusal = parser.refusal();
+        if (const auto* root = substitutes ? xmlDocGetRootElement(document.get()) : nullptr;
+            !refusal && root && IsTooDeeplyNested(*root, 0))
+            refusal = kTooDeeplyNested;
+        if (!refusal)
+            return document;
+    }
+    QVXMLScope::current().add_error(refusal->message);
     return nullptr;
 }
 

@@ -47,8 +47,8 @@ struct QVXMLRefusal {
 
 inline constexpr QVXMLRefusal kTooDeeplyNested = {XML_ERR_INTERNAL_ERROR, "Elements are nested too deeply"};
 
-/// The document's tree, with its entities not substituted. Null when it does not parse or is refused; the scope then
-/// holds the reason.
+/// The document's tree, with its entities not substituted unless the options include XML_PARSE_NOENT, and then only
+/// the internal ones. Null when it does not parse or is refused; the scope then holds the reason.
 XmlDocument ParseXML(QVXMLSource source, int further_options = 0);
 
 /// For the pull reader, whose parser cannot be guarded: looks ahead at the entities, quietly and without building the

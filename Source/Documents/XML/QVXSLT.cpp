@@ -23,6 +23,8 @@ namespace {
 
 using Stylesheet = Owned<xsltStylesheet, xsltFreeStylesheet>;
 constexpr auto kText = QVXMLSource::Encoding::kUTF8;
+// The processor knows nothing of entity references, and would drop them with their text.
+constexpr int kInternalEntities = XML_PARSE_NOENT;
 
 /// Stands in for EXSLT's math:random, which draws from the host's rand().
 void Random(xmlXPathParserContext* context, int argument_count)
@@ -54,7 +56,7 @@ void ReplaceFunction(xmlXPathContext& context, const char* name, const xmlChar* 
 Stylesheet Compile(const std::string& xslt)
 {
     const auto text = ConvertFileMakerEOLs(xslt);
-    auto document = ParseXML({text, kText});
+    auto document = ParseXML({text, kText}, kInternalEntities);
     if (!document)
         return nullptr;
     Stylesheet stylesheet(Allocated(xsltNewStylesheet()));
@@ -82,8 +84,8 @@ std::optional<std::string> Transform(QVXMLSource xml, const std::string& xslt, b
 {
     const QVXMLFileAccess access;
     const auto stylesheet = Compile(xslt);
-    const int options = xml.options();
-    const auto document = stylesheet ? ParseXML(std::move(xml), XML_PARSE_COMPACT) : nullptr;
+    const int options = xml.options() | kInternalEntities;
+    const auto document = stylesheet ? ParseXML(std::move(xml), XML_PARSE_COMPACT | kInternalEntities) : nullptr;
     if (!document)
         return std::nullopt;
 
