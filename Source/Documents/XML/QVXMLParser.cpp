@@ -173,6 +173,14 @@ private:
     Owned<xmlParserCtxt, xmlFreeParserCtxt> context_;
 };
 
+/// Whether the elements of substituted entities have made the tree deeper than its parser saw.
+bool GrewTooDeep(const xmlDoc& document)
+{
+    // No external DTD is read, so the document itself declares every entity there is.
+    const auto* root = xmlDocGetRootElement(&document);
+    return document.intSubset && document.intSubset->entities && root && IsTooDeeplyNested(*root, 0);
+}
+
 } // namespace
 
 QVXMLSource::QVXMLSource(std::string_view text, Encoding encoding, std::string address)
@@ -220,8 +228,7 @@ XmlDocument ParseXML(QVXMLSource source, int further_options)
         GuardedParser parser(std::move(source), GuardedParser::Purpose::kBuildTree);
         auto document = parser.parse(further_options);
         refusal = parser.refusal();
-        if (const auto* root = substitutes ? xmlDocGetRootElement(document.get()) : nullptr;
-            !refusal && root && IsTooDeeplyNested(*root, 0))
+        if (!refusal && substitutes && document && GrewTooDeep(*document))
             refusal = kTooDeeplyNested;
         if (!refusal)
             return document;
