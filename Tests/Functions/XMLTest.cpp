@@ -335,11 +335,13 @@ TEST_F(XML, NoDocumentReadsAnExternalEntityOrDTD)
                                 "<!DOCTYPE a [<!ENTITY % p SYSTEM " + dtd + ">%p;<!ENTITY e ''>]>"}) {
         const auto xml = doctype + "<a><quilvane:file xmlns:quilvane='urn:q' name='split'>&e;</quilvane:file></a>";
         const auto path = scratch.write("in.xml", xml);
-        const auto included = scratch.write("in.xsl", doctype + Stylesheet(TextTemplate("&e;")));
+        const auto xslt = doctype + Stylesheet(TextTemplate("&e;"));
+        const auto included = scratch.write("in.xsl", xslt);
         const auto part = scratch.write("in.xsd", doctype + Schema("&e;"));
         on_both_kinds_of_thread([&] {
             EXPECT_THAT(call("QV_XPath", xml, "string(/a)").text(), Not(HasSubstr("SECRET")));
             EXPECT_THAT(transform(xml, ValueOf(".")), Not(HasSubstr("SECRET")));
+            EXPECT_THAT(transform("<a/>", xslt), Not(HasSubstr("SECRET")));
             EXPECT_THAT(transform("<a/>", ValueOf("document('" + path + "')")), Not(HasSubstr("SECRET")));
             EXPECT_THAT(transform("<a/>", Stylesheet("<xsl:include href='" + included + "'/>")),
                         Not(HasSubstr("SECRET")));
