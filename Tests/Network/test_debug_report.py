@@ -1,7 +1,8 @@
 import json
 import time
 
-from qv_host import Host
+from qv_host import Host, Outcome
+from web_server import Response
 
 
 def in_order(members):
@@ -66,3 +67,10 @@ def test_a_password_is_masked_by_its_characters(qv):
     for password, masked in [("abcd", "****"), ("abcde", "ab*de"), ("éàü", "***"), ("aé€€😀z", "aé**😀z")]:
         qv("QV_HTTP_SetProxy", "proxy", 1, "jo", password)
         assert report(qv)["Curl Information"]["HTTP Proxy Information"]["Password"] == masked
+
+
+def test_a_report_that_would_not_be_utf_8_fails_without_a_result(qv, web):
+    qv("QV_HTTP_GET", web.route("/odd", Response(headers=[("X-Odd", "caf\xe9")])))
+    assert qv.attempt("QV_DebugInformation") == Outcome(10100, None)
+    qv("QV_HTTP_GET", web.url)
+    assert json.loads(qv("QV_DebugInformation"))["Curl Information"]["HTTP Response Code"] == 200

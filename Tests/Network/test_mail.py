@@ -43,15 +43,19 @@ def mailboxes(field):
     return [(address.display_name, address.addr_spec) for address in field.addresses]
 
 
-def test_a_plain_mail_has_its_fields_in_order_and_one_text_part(smtp, monkeypatch):
+def test_a_plain_mail_has_its_fields_in_order_and_one_text_part(smtp, web, monkeypatch):
     monkeypatch.setenv("TZ", "<-0330>3:30")
     with Host() as qv:
+        qv("QV_HTTP_GET", web.url)
         qv("QV_SMTPServer", "127.0.0.1", smtp.port)
         for name, value in [("x-low", "1"), ("Date", "never"), ("Archive", "yes"), ("cc", "replaced@example.org")]:
             qv("QV_SMTPSetHeader", name, value)
         qv("QV_HTTP_SetCustomHeader", "X-Web", "1")
         assert qv.attempt("QV_SMTPSend", "Me <me@example.org>", "a@example.org\rb@example.org", "Grüße", "Grüße",
                           "a@example.org", "secret@example.org", "r@example.org, s@example.org") == Outcome(0, None)
+        assert (qv("QV_HTTP_ResponseCode"), qv("QV_HTTP_ResponseHeaders")) == (0, "")
+        qv("QV_HTTP_GET", web.url)
+        assert "X-Web" not in web.last.headers
         assert send(qv, to="", subject="", bcc="secret@example.org") == 0
 
     first, second = smtp.mails

@@ -170,6 +170,8 @@ def test_generated_keys_match_their_certificate_and_can_sign(qv, web):
     qv("QV_HTTP_GET", web.url)
     assert signature.verify_rsa_sha1(as_verified(web)[0], openssl("x509", "-noout", "-pubkey", given=pair))
 
-    assert openssl("pkey", given=qv(generate, "Org")) != openssl("pkey", given=pair)
+    alone = qv(generate, "Org")
+    assert openssl("x509", "-noout", "-subject", given=alone) == "subject=O = Org\n"
+    assert openssl("pkey", given=alone) != openssl("pkey", given=pair)
     refused = qv.attempt(generate, "Org", "", "AUS")
     assert refused.error != 0 and refused.value is None
