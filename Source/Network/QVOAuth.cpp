@@ -30,22 +30,26 @@ int QVOAuth::sign_url(std::string& url, std::string& post_args, std::string_view
 {
     if (http_method == "PUT" || !is_form(post_args)) // What is put is a file.
         return kOAuthSigningError;
-    return sign_form(url, post_args, access_.key, access_.secret);
+    // A server checks the method that arrives. A GET arrives as a POST, since it now has a body; PATCH and DELETE
+    // keep theirs.
+    const auto sent_as = http_method == "PATCH" || http_method == "DELETE" ? http_method : "POST";
+    return sign_form(sent_as, url, post_args, access_.key, access_.secret);
 }
 
 int QVOAuth::oauth_request(std::string url, const QVCredentials& token)
 {
     const bool has_token = !token.key.empty();
     std::string form;
-    if (const int error = sign_form(url, form, has_token ? std::optional(token.key) : std::nullopt, token.secret))
+    if (const int error =
+            sign_form("POST", url, form, has_token ? std::optional(token.key) : std::nullopt, token.secret))
         return error;
 
     const auto reply = http_request(url, form);
     return reply.empty() ? kOAuthEmptyReplyError : parse_reply(reply, has_token ? access_ : request_);
 }
 
-int QVOAuth::sign_form(std::string& url, std::string& form, const std::optional<std::string>& token_key,
-                       const std::string& token_secret) const
+int QVOAuth::sign_form(std::string_view method, std::string& url, std::string& form,
+                       const std::optional<std::string>& token_key, const std::string& token_secret) const
 {
     const auto target = parse_url(url);
     if (!target)
@@ -53,7 +57,7 @@ int QVOAuth::sign_form(std::string& url, std::string& form, const std::optional<
 
     auto parameters = Concatenated({target->query, ParseForm(form), protocol_parameters("HMAC-SHA1", token_key)});
     const auto key = PercentEncoded(consumer_.secret) + '&' + PercentEncoded(token_secret);
-    const auto base = signature_base("POST", target->base_url, parameters);
+    const auto base = signature_base(method, target->base_url, parameters);
     parameters.emplace_back("oauth_signature", HMAC(base, kDigestSHA1, kEncodingBase64, key, kEncodingNone));
 
     form = FormAsText(parameters);

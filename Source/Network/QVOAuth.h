@@ -26,8 +26,8 @@ public:
     explicit QVOAuth(QVCredentials consumer) : consumer_(std::move(consumer)) {}
     virtual ~QVOAuth() = default;
 
-    /// Moves the query into the body, and adds the protocol's parameters and the signature for a POST, whatever the
-    /// method. Answers kOAuthSigningError, and changes nothing, for a bad address or a body that is no form.
+    /// Moves the query into the body, and adds the protocol's parameters and the signature, so that a GET becomes a
+    /// POST. Answers kOAuthSigningError, and changes nothing, for a PUT, a bad address or a body that is no form.
     virtual int sign_url(std::string& url, std::string& post_args, std::string_view http_method) const;
 
     /// Asks for a request token or, given one, for the access token. The thread must have no signer meanwhile.
@@ -54,8 +54,8 @@ protected:
     const QVCredentials consumer_;
 
 private:
-    int sign_form(std::string& url, std::string& form, const std::optional<std::string>& token_key,
-                  const std::string& token_secret) const;
+    int sign_form(std::string_view method, std::string& url, std::string& form,
+                  const std::optional<std::string>& token_key, const std::string& token_secret) const;
     static std::string http_request(const std::string& url, const std::string& post_args);
     static int parse_reply(std::string_view reply, QVCredentials& token);
 

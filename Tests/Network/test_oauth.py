@@ -20,10 +20,10 @@ def pairs(text):
     return parse_qsl(text, keep_blank_values=True)
 
 
-def as_verified(web, method=None):
+def as_verified(web):
     """The last request as oauthlib wants it, and its protocol parameters."""
     received = web.last
-    request = Request(web.url + received.target, method or received.method)
+    request = Request(web.url + received.target, received.method)
     is_form = received.headers.get_content_type() == "application/x-www-form-urlencoded"
     found = signature.collect_parameters(request.uri_query, received.body.decode() if is_form else "",
                                          dict(received.headers), exclude_oauth_signature=False)
@@ -33,7 +33,7 @@ def as_verified(web, method=None):
 
 
 def hmac_signed(web, token_secret):
-    request, protocol = as_verified(web, "POST")
+    request, protocol = as_verified(web)
     assert signature.verify_hmac_sha1(request, CONSUMER[1], token_secret)
     assert [protocol[f"oauth_{name}"] for name in ["consumer_key", "signature_method", "version"]] == [
         CONSUMER[0], "HMAC-SHA1", "1.0"]
