@@ -1,5 +1,7 @@
 #include "Whole/Workplace.h"
 
+#include <iconv.h>
+
 #include <latch>
 
 namespace quilvane::test {
@@ -7,10 +9,34 @@ namespace {
 
 using Threads = PluginTest;
 
+/// glibc loads a text conversion module at its first use and unloads it soon after its last, under the loader's lock.
+/// The thread sanitizer takes that lock too while it reports a race, even one that it then suppresses, and the two can
+/// deadlock. Holding a conversion for each module that the examples use keeps them loaded for the whole test.
+class LoadedConversions {
+public:
+    LoadedConversions()
+    {
+        for (const char* const encoding : {"UTF-16", "ISO-8859-1"})
+            conversions_.push_back(iconv_open(encoding, "UTF-8"));
+    }
+    ~LoadedConversions()
+    {
+        for (const auto conversion : conversions_)
+            if (conversion != reinterpret_cast<iconv_t>(-1))
+                iconv_close(conversion);
+    }
+    LoadedConversions(const LoadedConversions&) = delete;
+    LoadedConversions& operator=(const LoadedConversions&) = delete;
+
+private:
+    std::vector<iconv_t> conversions_;
+};
+
 TEST_F(Threads, EightMixAllFunctionsWhileAnotherDeliversIdleCalls)
 {
     constexpr int kUsers = 8;
     constexpr std::size_t kRounds = 3;
+    const LoadedConversions conversions;
     const Workplace workplace;
     const auto& examples = Examples();
     {
