@@ -1,0 +1,91 @@
+// Ranges of bytes and of lines of a file in an encoding. Read a few bytes at a time, a range of lines must be what
+// the same range is of the text that the whole file makes.
+
+#include "Core/QVError.h"
+#include "Core/QVFileContents.h"
+#include "Core/QVTextEncoding.h"
+#include "Encodings.h"
+#include "FuzzInput.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <vector>
+
+using namespace quilvane;
+using namespace quilvane::fuzz;
+
+namespace {
+
+/// One file for all inputs, which has no name in any folder and so is gone when the process is.
+const Path& FileOf(std::string_view contents)
+{
+    static const int descriptor = memfd_create("contents", MFD_CLOEXEC);
+    static const Path path = "/proc/self/fd/" + std::to_string(descriptor);
+    Expect(ftruncate(descriptor, 0) == 0 &&
+           pwrite(descriptor, contents.data(), contents.size(), 0) == std::ssize(contents));
+    return path;
+}
+
+/// Whether all of the bytes are text in the encoding, so that no part of them is read in another. iconv takes UTF-32
+/// without a byte order mark as big-endian, where the plug-in takes it as little-endian.
+bool IsWhollyIn(const std::string& encoding, std::string_view bytes)
+{
+    std::string ignored;
+    QVIconv conversion(kUTF8, encoding);
+    return encoding != "UTF-32" && conversion.convert(bytes, ignored) == 0 && bytes.empty();
+}
+
+/// The lines that a range selects, by counting them in the whole text.
+std::string Selected(std::string_view text, QVRange range, char eol)
+{
+    if (range.is_open())
+        return {};
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const auto end = std::min(text.find(eol, start), text.size() - 1) + 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    const std::uint64_t count = lines.size();
+    std::uint64_t first = range.from, last = range.to ? std::min<std::uint64_t>(range.to, count) : count;
+    if (range.counts_from_end()) {
+        if (range.near() > count)
+            return {};
+        first = count - std::min(range.far(), count) + 1;
+        last = count - range.near() + 1;
+    }
+    std::string selected;
+    for (auto line = first; line <= last && line <= count; ++line)
+        selected += lines[line - 1];
+    return selected;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzInput input(data, size);
+    g_text_encoding = input.pick(kEncodings);
+    const char eol = input.pick({'\n', '\r', ',', '\0', static_cast<char>(0xA9)});
+    const QVRange range{input.byte() % 12u, input.byte() % 12u};
+    const std::size_t chunk_size = input.byte() % 64 + 1;
+    const auto contents = input.rest();
+    const auto& path = FileOf(contents);
+
+    const auto [offset, count] = SelectBytes(range, contents.size());
+    Expect(count == 0 || offset + count <= contents.size());
+
+    if (!IsWhollyIn(g_text_encoding, contents)) {
+        try {
+            ReadFileAsUTF8Extract(path, range);
+            ReadFileAsUTF8Extract(path, range, eol, chunk_size);
+        } catch (const QVPlugin_Exception&) { // Bytes that end inside a character.
+        }
+        return 0;
+    }
+    const auto whole = ReadFileAsUTF8Extract(path, {1, 0}, eol, contents.size() + 8);
+    Expect(whole == ReadFileAsUTF8(path));
+    Expect(ReadFileAsUTF8Extract(path, range, eol, chunk_size) == Selected(whole, range, eol));
+    return 0;
+}

@@ -1,0 +1,75 @@
+// The addresses of a mail and the values of its header fields, written by a caller and passed on to a server.
+
+#include "Core/QVError.h"
+#include "Core/QVText.h"
+#include "Crypto/QVBase64.h"
+#include "FuzzInput.h"
+#include "Network/QVMailFields.h"
+
+using namespace quilvane;
+using namespace quilvane::fuzz;
+
+namespace {
+
+/// The text that encoded words stand for.
+std::string Decoded(std::string_view words)
+{
+    std::string text;
+    for (std::size_t start = 0; (start = words.find("=?utf-8?B?", start)) != words.npos;) {
+        start += 10;
+        const auto end = words.find("?=", start);
+        const auto bytes = Base64_Decode(words.substr(start, end - start));
+        text.append(bytes.begin(), bytes.end());
+    }
+    return text;
+}
+
+void CheckAddresses(std::string_view line)
+{
+    QVValueList<std::string> addresses;
+    try {
+        addresses = get_address_list(line);
+    } catch (const QVPlugin_Exception& exception) { // A line break inside an address.
+        Expect(exception.code() == EINVAL && line.find_first_of(kLineBreaks) != line.npos);
+        return;
+    }
+    for (const auto& address : addresses.values) {
+        Expect(!address.empty() && Trimmed(address) == address && line.find(address) != line.npos);
+        const auto stripped = strip_address(address);
+        Expect(stripped == address || (stripped.starts_with('<') && stripped.ends_with('>')));
+    }
+    const auto field = AddressField(addresses);
+    Expect(addresses.values.empty() == field.empty());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    CheckAddresses(text);
+
+    // Encoded words stand for the whole text, and none cuts a character of it.
+    if (IsValidUTF8(text)) {
+        const auto words = EncodedWords(text);
+        Expect(Decoded(words) == text);
+        for (std::size_t start = 0; (start = words.find("=?utf-8?B?", start)) != words.npos; start += 10) {
+            const auto end = words.find("?=", start + 10);
+            Expect(IsValidUTF8(AsText(Base64_Decode(words.substr(start + 10, end - start - 10)))));
+        }
+    }
+
+    // A folded field is the field with line breaks before some of its blanks, and no longer lines than it must.
+    const auto folded = FoldedField(text);
+    std::string unfolded;
+    for (std::size_t start = 0; start <= folded.size();) {
+        const auto end = std::min(folded.find("\r\n", start), folded.size());
+        const auto line = std::string_view(folded).substr(start, end - start);
+        Expect(line.size() <= kLongestMailLine || line.find(' ', 1) > kLongestMailLine);
+        unfolded += line;
+        start = end + 2;
+    }
+    if (text.find("\r\n") == text.npos)
+        Expect(unfolded == text);
+    return 0;
+}
