@@ -4,16 +4,20 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 namespace quilvane::fuzz {
 
 /// Ends the process when an expectation fails, which the fuzzer reports as a crash along with the input.
-inline void Expect(bool holds)
+/// (Clang 14 has no std::source_location.)
+inline void Expect(bool holds, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    if (!holds)
-        std::abort();
+    if (holds)
+        return;
+    std::fprintf(stderr, "Expectation failed at %s:%d\n", file, line);
+    std::abort();
 }
 
 /// An input from which a harness takes its parameters, front first.

@@ -24,22 +24,24 @@ std::string Decoded(std::string_view words)
     return text;
 }
 
-void CheckAddresses(std::string_view line)
+/// A list of recipients as a caller gives it: addresses separated by commas, on lines separated by carriage returns.
+void CheckAddresses(std::string_view text)
 {
-    QVValueList<std::string> addresses;
-    try {
-        addresses = get_address_list(line);
-    } catch (const QVPlugin_Exception& exception) { // A line break inside an address.
-        Expect(exception.code() == EINVAL && line.find_first_of(kLineBreaks) != line.npos);
-        return;
+    for (const auto& line : QVValueList<std::string>(text, true, false).values) {
+        QVValueList<std::string> addresses;
+        try {
+            addresses = get_address_list(SingleMailLine(line));
+        } catch (const QVPlugin_Exception& exception) { // A line break inside the line.
+            Expect(exception.code() == EINVAL && line.find('\n') != line.npos);
+            continue;
+        }
+        for (const auto& address : addresses.values) {
+            Expect(!address.empty() && Trimmed(address) == address && line.find(address) != line.npos);
+            const auto stripped = strip_address(address);
+            Expect(stripped == address || (stripped.starts_with('<') && stripped.ends_with('>')));
+        }
+        Expect(addresses.values.empty() == AddressField(addresses).empty());
     }
-    for (const auto& address : addresses.values) {
-        Expect(!address.empty() && Trimmed(address) == address && line.find(address) != line.npos);
-        const auto stripped = strip_address(address);
-        Expect(stripped == address || (stripped.starts_with('<') && stripped.ends_with('>')));
-    }
-    const auto field = AddressField(addresses);
-    Expect(addresses.values.empty() == field.empty());
 }
 
 } // namespace
@@ -59,17 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // A folded field is the field with line breaks before some of its blanks, and no longer lines than it must.
+    // A field, which is one line, folds into lines no longer than they must be, at blanks, which they begin with.
+    if (text.find_first_of(kLineBreaks) != text.npos)
+        return 0;
     const auto folded = FoldedField(text);
     std::string unfolded;
     for (std::size_t start = 0; start <= folded.size();) {
         const auto end = std::min(folded.find("\r\n", start), folded.size());
         const auto line = std::string_view(folded).substr(start, end - start);
         Expect(line.size() <= kLongestMailLine || line.find(' ', 1) > kLongestMailLine);
+        Expect(start == 0 || line.starts_with(' '));
         unfolded += line;
         start = end + 2;
     }
-    if (text.find("\r\n") == text.npos)
-        Expect(unfolded == text);
+    Expect(unfolded == text);
     return 0;
 }
