@@ -27,13 +27,15 @@ const Path& FileOf(std::string_view contents)
     return path;
 }
 
-/// Whether all of the bytes are text in the encoding, so that no part of them is read in another. iconv takes UTF-32
-/// without a byte order mark as big-endian, where the plug-in takes it as little-endian.
-bool IsWhollyIn(const std::string& encoding, std::string_view bytes)
+/// Whether all of the bytes are text in the encoding, so that no part of them is read in another. iconv takes UTF-16
+/// without a byte order mark in the machine's order, where the plug-in takes it as big-endian.
+bool IsWhollyIn(std::string encoding, std::string_view bytes)
 {
+    if (encoding == "UTF-16" && !bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF"))
+        encoding = "UTF-16BE";
     std::string ignored;
     QVIconv conversion(kUTF8, encoding);
-    return encoding != "UTF-32" && conversion.convert(bytes, ignored) == 0 && bytes.empty();
+    return conversion.convert(bytes, ignored) == 0 && bytes.empty();
 }
 
 /// The lines that a range selects, by counting them in the whole text.
