@@ -11,8 +11,9 @@ namespace {
 
 constexpr std::string_view kSecret = "c2VjcmV0";
 
-constexpr std::string_view kSecretHeaders[] = {"\r\nAuthorization: Basic c2VjcmV0\r\n", "\r\nPASS c2VjcmV0\r\n",
-                                               "\r\nproxy-authorization: Basic c2VjcmV0\r\n"};
+constexpr std::string_view kSecretHeaders[] = {
+    "\r\nAuthorization: Basic c2VjcmV0\r\n", "\r\nproxy-authorization: Basic c2VjcmV0\r\n", "\r\nPASS c2VjcmV0\r\n",
+    "\r\nAUTH PLAIN c2VjcmV0\r\n", "\r\nGET ftp://user:c2VjcmV0@example.com/ HTTP/1.1\r\n"};
 constexpr std::string_view kSecretInformation[] = {"[authorization: Basic c2VjcmV0]\n",
                                                    " ftp://user:c2VjcmV0@example.com/ "};
 

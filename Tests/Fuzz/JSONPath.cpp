@@ -1,6 +1,7 @@
 // Paths into a JSON document, whose numbers must come back exactly as they were written.
 
 #include "Bridge/QVHostHelpers.h"
+#include "Core/QVText.h"
 #include "Documents/QVJSON.h"
 #include "FuzzInput.h"
 
@@ -30,6 +31,22 @@ JSONValue Parsed(const std::string& text)
     return JSONValue(json_loads(text.c_str(), JSON_DECODE_ANY, nullptr));
 }
 
+/// A member written from any text, as each type of value that the host may hold it as, is JSON, though its number
+/// may be beyond what jansson reads.
+void CheckMembers(const std::string& text)
+{
+    if (!IsValidUTF8(text) || text.find('\0') != text.npos)
+        return;
+    const fmx::DataUniquePtr value;
+    for (const auto type : {fmx::NativeType::kText, fmx::NativeType::kNumber, fmx::NativeType::kTimestamp}) {
+        value->SetAsText(*MakeText(text), *fmx::LocaleUniquePtr(fmx::Locale::Type::kSystem), type);
+        const auto object = '{' + QVJSON::encode(text, *value, "") + '}';
+        json_error_t error{};
+        Expect(JSONValue(json_loads(object.c_str(), 0, &error)) ||
+               json_error_code(&error) == json_error_numeric_overflow);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -38,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto path = input.until('\n');
     const std::string json(input.rest());
 
+    CheckMembers(std::string(path));
     JSONArraySize(json, std::string(path));
     std::optional<QVJSON> document;
     try {
