@@ -2,7 +2,6 @@
 // compressed.
 
 #include "Bridge/QVContainer.h"
-#include "Core/QVError.h"
 #include "Core/QVGzip.h"
 #include "FuzzInput.h"
 
