@@ -165,6 +165,26 @@ TEST_F(FileContents, AWriteThatFailsLeavesTheFileAsItWas)
     EXPECT_THAT(ListFolder(scratch.path()), ElementsAre("file", "pipe"));
 }
 
+TEST_F(FileContents, PiecesWrittenOneByOneArriveWholeAndInOrderOnlyAtTheCommit)
+{
+    const auto path = scratch.write("file", "old");
+    std::string expected;
+    QVOutputFile output(path);
+    // Small pieces gather, and a large one passes what has gathered on its way.
+    for (const std::size_t size : {1, 16 * 1024, 300 * 1024, 7, 256 * 1024, 255 * 1024, 2 * 1024, 1}) {
+        const std::string piece(size, static_cast<char>('a' + expected.size() % 26));
+        output.write(piece);
+        expected += piece;
+    }
+    EXPECT_EQ(ReadFile(path), "old");
+    output.commit();
+    EXPECT_EQ(ReadFile(path), expected);
+
+    QVOutputFile full("/dev/full");
+    full.write("x"s);
+    EXPECT_THROW(full.commit(), QVPlugin_Exception);
+}
+
 TEST_F(FileContents, ATemporaryFileIsPrivateAndGoesWithItsObject)
 {
     const EnvironmentVariable folder("TMPDIR", scratch.path());
