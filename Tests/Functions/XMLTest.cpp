@@ -105,6 +105,23 @@ TEST_F(XML, TransformsAsXsltprocDoes)
     EXPECT_EQ(transform("\uFEFF<?xml version='1.0' encoding='ISO-8859-1'?><a>é</a>", ValueOf(".")), "é");
 }
 
+TEST_F(XML, ATransformationReadsCDATAAsText)
+{
+    const string xml = "<a>x<![CDATA[<y>]]>z</a>";
+    scratch.write("in.xml", xml);
+    const auto loaded = scratch.write("loaded.xml", "<d>p<![CDATA[<q>]]>r</d>");
+    const string expressions[] = {"/a/text()", "count(/a/text())", "document('" + loaded + "')/d/text()",
+                                  "count(document('" + loaded + "')/d/node())"};
+    for (const auto& expression : expressions) {
+        const auto xslt = Stylesheet(TextTemplate("<xsl:value-of select=\"" + expression + "\"/><![CDATA[&]]>."));
+        scratch.write("s.xsl", xslt);
+        EXPECT_EQ(transform(xml, xslt), scratch.run("xsltproc s.xsl in.xml")) << expression;
+    }
+    // A query keeps the section as a node of its own.
+    EXPECT_EQ(call("QV_XPath", xml, "count(/a/text())").text() + '\n',
+              scratch.run("xmllint --xpath 'count(/a/text())' in.xml"));
+}
+
 TEST_F(XML, AFailedTransformationGivesItsReportAndKeepsTheOutputFile)
 {
     const auto output = scratch.write("out", "old");
