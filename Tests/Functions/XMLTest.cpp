@@ -190,6 +190,20 @@ TEST_F(XML, AStylesheetReadsAndWritesOtherDocuments)
     EXPECT_EQ(transform("<a/>", ValueOf("name(document('')/*)")), "xsl:stylesheet");
 }
 
+TEST_F(XML, ALoadedDocumentKeepsTheEncodingThatItDeclares)
+{
+    scratch.write("in.xml", "<a/>");
+    scratch.write("latin1.xml", "<?xml version='1.0' encoding='ISO-8859-1'?><d k='\xE9'>caf\xE9</d>");
+    scratch.run(
+        "printf '<?xml version=\"1.0\" encoding=\"UTF-16\"?><d k=\"é\">café</d>' | iconv -t UTF-16 > utf16.xml");
+    for (const auto* name : {"latin1.xml", "utf16.xml"}) {
+        const auto xslt =
+            ValueOf("concat(document('" + scratch / name + "')/d, document('" + scratch / name + "')/d/@k)");
+        scratch.write("s.xsl", xslt);
+        EXPECT_EQ(transform("<a/>", xslt), scratch.run("xsltproc s.xsl in.xml")) << name;
+    }
+}
+
 // XPath
 
 TEST_F(XML, QueriesGiveTextAListOrTheFirstNode)

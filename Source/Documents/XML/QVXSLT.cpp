@@ -85,14 +85,14 @@ std::optional<std::string> Transform(QVXMLSource xml, const std::string& xslt, b
 {
     const QVXMLFileAccess access;
     const auto stylesheet = Compile(xslt);
-    const int options = xml.options() | kAsTheProcessorSees;
     const auto document = stylesheet ? ParseXML(std::move(xml), XML_PARSE_COMPACT | kAsTheProcessorSees) : nullptr;
     if (!document)
         return std::nullopt;
 
     const Owned<xsltTransformContext, xsltFreeTransformContext> context(
         Allocated(xsltNewTransformContext(stylesheet.get(), document.get())));
-    xsltSetCtxtParseOptions(context.get(), options);
+    // What document() loads comes from files, which keep the encoding that they declare.
+    xsltSetCtxtParseOptions(context.get(), XML_PARSE_HUGE | kAsTheProcessorSees);
     FitRecursionToStack(*context);
     ReplaceFunction(*context->xpathCtxt, "random", EXSLT_MATH_NAMESPACE, Random);
     ReplaceFunction(*context->xpathCtxt, "document", nullptr, Document);
