@@ -251,6 +251,24 @@ TEST_F(XML, ParsingReportsWhereADocumentIsBroken)
     EXPECT_THAT(call("QV_XMLParse", ""), FailsWith(2));
 }
 
+TEST_F(XML, ACarriageReturnAndLineFeedEndOneLineOfText)
+{
+    scratch.write("in.xml", "<a/>");
+    const auto xslt = Stylesheet("\r\n<xsl:template match='/'><r k='1\r\n2\r3'><xsl:text>a\r\nb\rc\r\n\r\n</xsl:text>"
+                                 "</r></xsl:template>");
+    scratch.write("s.xsl", xslt);
+    EXPECT_EQ(transform("<a/>", xslt), scratch.run("xsltproc s.xsl in.xml"));
+
+    const string broken = "<a>\r\n<b>\r\n</a>\r\n";
+    const auto path = scratch.write("broken.xml", broken);
+    auto by_path = call("QV_XMLParse", path).text();
+    for (auto at = by_path.find(path); at != by_path.npos; at = by_path.find(path, at))
+        by_path.replace(at, path.size(), "XML");
+    EXPECT_EQ(call("QV_XMLParse", broken).text(), by_path);
+    const auto theirs = scratch.run("xmllint broken.xml 2>&1 | sed -n '1s/.*parser error : //p'");
+    EXPECT_THAT(by_path, AllOf(HasSubstr(theirs), HasSubstr("b line 2")));
+}
+
 TEST_F(XML, ValidationIsSilentOnlyForAValidDocument)
 {
     scratch.write("part.xsd", Schema("<xs:element name='a' type='xs:int'/>"));
