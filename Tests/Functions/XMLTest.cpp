@@ -14,6 +14,7 @@ using std::string;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::StartsWith;
 
 string Repeated(std::string_view text, int count)
@@ -283,6 +284,41 @@ TEST_F(XML, ValidationIsSilentOnlyForAValidDocument)
     EXPECT_EQ(call("QV_XMLValidate", "<a/>", "").text(), "The schema is empty\n");
 }
 
+TEST_F(XML, HostTextIsUnicodeWhateverItDeclares)
+{
+    // xmllint reads the same characters from a file in the encoding that it declares.
+    const auto schema = Schema("<xs:element name='a'><xs:simpleType><xs:restriction base='xs:string'>"
+                               "<xs:enumeration value='café'/></xs:restriction></xs:simpleType></xs:element>");
+    for (const string encoding : {"ISO-8859-1", "UTF-16", "UTF-8"}) {
+        const auto declaration = "<?xml version='1.0' encoding='" + encoding + "'?>";
+        const auto xml = declaration + "<a>café</a>";
+        scratch.write("xml", xml);
+        scratch.write("xsd", declaration + schema);
+        scratch.run("iconv -t " + encoding + " xml > in.xml && iconv -t " + encoding + " xsd > in.xsd");
+        EXPECT_EQ(call("QV_XML_Canonical", xml).text(), scratch.run("xmllint --c14n11 in.xml")) << encoding;
+        EXPECT_EQ(call("QV_XMLValidate", xml, declaration + schema).text(), "") << encoding;
+        EXPECT_EQ(scratch.run("xmllint --noout --schema in.xsd in.xml 2>&1"), "in.xml validates\n");
+    }
+}
+
+TEST_F(XML, ValidationSubstitutesInternalEntities)
+{
+    const auto schema = "<!DOCTYPE xs:schema [<!ENTITY a \"<xs:element xmlns:xs='http://www.w3.org/2001/XMLSchema'"
+                        " name='a' type='xs:int'/>\">]>" +
+                        Schema("&a;");
+    scratch.write("in.xsd", schema);
+    const struct {
+        string value, report;
+    } cases[] = {{"1", ""}, {"x", "Element 'a': 'x' is not a valid value of the atomic type 'xs:int'.\n"}};
+    for (const auto& [value, report] : cases) {
+        const auto xml = "<!DOCTYPE a [<!ENTITY e '" + value + "'><!ENTITY f '&e;'>]><a>&f;</a>";
+        scratch.write("in.xml", xml);
+        EXPECT_EQ(call("QV_XMLValidate", xml, schema).text(), report);
+        EXPECT_THAT(scratch.run("xmllint --noout --noent --schema in.xsd in.xml 2>&1 || true"),
+                    HasSubstr(report.empty() ? "in.xml validates" : report));
+    }
+}
+
 TEST_F(XML, TheCanonicalFormIsXmllints)
 {
     const string xml = "<?xml version='1.0'?><!--c--><a z='1' xmlns:n='urn:n' b='é'>\r\n<n:e xmlns:n='urn:n'/>"
@@ -396,6 +432,10 @@ TEST_F(XML, NoDocumentReadsAnExternalEntityOrDTD)
                         Not(HasSubstr("SECRET")));
             EXPECT_NE(call("QV_XMLValidate", "<leaked/>", Schema("<xs:include schemaLocation='" + part + "'/>")).text(),
                       "");
+            // Read, the entity would give the element elements.
+            const auto schema = Schema("<xs:element name='a' type='xs:int'/>");
+            EXPECT_THAT(call("QV_XMLValidate", doctype + "<a>&e;</a>", schema).text(),
+                        AllOf(Not(IsEmpty()), Not(HasSubstr("Element content"))));
             EXPECT_THAT(stripped(xml, ""), Not(HasSubstr("SECRET")));
             EXPECT_EQ(call("QV_SplitQVFileNodes", path).number(), 0);
             EXPECT_EQ(ReadFile(scratch / "split"), "");
@@ -432,6 +472,7 @@ TEST_F(XML, EveryFunctionRefusesEntityBombs)
         EXPECT_THAT(transform("<a/>", ValueOf("document('" + path + "')")), HasSubstr(message));
         EXPECT_THAT(call("QV_XMLValidate", "<a/>", Schema("<xs:include schemaLocation='" + path + "'/>")).text(),
                     HasSubstr(message));
+        EXPECT_EQ(call("QV_XMLValidate", bomb, Schema("<xs:element name='a'/>")).text(), message);
         EXPECT_THAT(call("QV_XML_Canonical", bomb), FailsWith(-1));
         EXPECT_THAT(call("QV_XMLStripNodes", path, scratch / "out", ""), FailsWith(XML_ERR_ENTITY_LOOP));
         EXPECT_EQ(call("QV_SplitQVFileNodes", path).number(), XML_ERR_ENTITY_LOOP);
