@@ -207,19 +207,19 @@ TEST_F(XML, ALoadedDocumentKeepsTheEncodingThatItDeclares)
 
 TEST_F(XML, AValidityMessageDoesNotReplaceAResult)
 {
-    // None of these parses validates, and a DTD that would not pass validation still leaves a well-formed document.
+    // No parse validates, and a DTD that would not pass validation still leaves a well-formed document.
+    const auto xslt = ValueOf("/a");
+    scratch.write("s.xsl", xslt);
+    const string as_entries = R"(sed -n 's/^in.xml:\([0-9]*\): [a-z ]* : \(.*\)/XML at line \1 \2\n/p')";
     for (const auto* dtd : {"<!ATTLIST a k NMTOKEN 'x y'>", "<!ELEMENT a ANY><!ELEMENT a EMPTY>",
                             "<!ATTLIST a k ID #IMPLIED l ID #IMPLIED>", "<!ATTLIST a k CDATA '1' k CDATA '2'>"}) {
         const auto xml = "<!DOCTYPE a [" + string(dtd) + "]><a>text</a>";
         scratch.write("in.xml", xml);
-        scratch.write("s.xsl", ValueOf("/a"));
-        EXPECT_EQ(call("QV_XPath", xml, "/a").text() + '\n', scratch.run("xmllint --xpath 'string(/a)' in.xml"));
-        EXPECT_EQ(call("QV_XPathAll", xml, "/a").text() + '\n', scratch.run("xmllint --xpath 'string(/a)' in.xml"));
-        EXPECT_EQ(transform(xml, ValueOf("/a")), scratch.run("xsltproc s.xsl in.xml"));
-        EXPECT_EQ(call("QV_XMLParse", xml).text(),
-                  scratch.run("xmllint --noout in.xml 2>&1 | sed -n 's/^in.xml:\\([0-9]*\\): [a-z ]* : \\(.*\\)/XML at "
-                              "line \\1 \\2\\n/p'"))
-            << dtd;
+        const auto value = scratch.run("xmllint --xpath 'string(/a)' in.xml");
+        EXPECT_EQ(call("QV_XPath", xml, "/a").text() + '\n', value) << dtd;
+        EXPECT_EQ(call("QV_XPathAll", xml, "/a").text() + '\n', value);
+        EXPECT_EQ(transform(xml, xslt), scratch.run("xsltproc s.xsl in.xml"));
+        EXPECT_EQ(call("QV_XMLParse", xml).text(), scratch.run("xmllint --noout in.xml 2>&1 | " + as_entries));
     }
 }
 
