@@ -90,7 +90,14 @@ std::string_view BeforeFirstNUL(std::string_view text)
 
 std::string ConvertFileMakerEOLs(std::string text)
 {
-    std::ranges::replace(text, '\r', '\n');
+    auto kept = text.begin();
+    for (auto next = text.begin(); next != text.end(); ++next) {
+        if (*next != '\r')
+            *kept++ = *next;
+        else if (std::next(next) == text.end() || *std::next(next) != '\n')
+            *kept++ = '\n';
+    }
+    text.erase(kept, text.end());
     return text;
 }
 

@@ -43,7 +43,7 @@ std::string BackslashEscaped(std::string_view text);
 /// As much of the text as the host, which takes terminated strings, would see.
 std::string_view BeforeFirstNUL(std::string_view text);
 
-/// The text with a line feed for each of the host's carriage returns.
+/// The text with a line feed for each of the host's carriage returns, and for each CR LF of a file from elsewhere.
 std::string ConvertFileMakerEOLs(std::string text);
 
 /// The text with CR LF for each CR, LF and CR LF.

@@ -9,8 +9,6 @@
 #include "Crypto/QVPasswordAES.h"
 #include "Crypto/QVSignature.h"
 
-#include <boost/algorithm/string/replace.hpp>
-
 namespace quilvane {
 
 namespace {
@@ -38,7 +36,7 @@ Bytes Base64OrContainer(const fmx::DataVect& parameters, unsigned index)
 /// A CR LF becomes one line end, as an empty line would end the headers of a protected key too early.
 std::string ParameterAsPEM(const fmx::DataVect& parameters, unsigned index)
 {
-    return ConvertFileMakerEOLs(boost::replace_all_copy(ParameterAsUTF8String(parameters, index), "\r\n", "\n"));
+    return ConvertFileMakerEOLs(ParameterAsUTF8String(parameters, index));
 }
 
 fmx::errcode CipherFunction(decltype(CipherEncrypt) run, const fmx::DataVect& parameters, fmx::Data& result)

@@ -14,6 +14,7 @@ using std::string;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::StartsWith;
 
 string Repeated(std::string_view text, int count)
@@ -105,6 +106,23 @@ TEST_F(XML, TransformsAsXsltprocDoes)
     EXPECT_EQ(transform("\uFEFF<?xml version='1.0' encoding='ISO-8859-1'?><a>é</a>", ValueOf(".")), "é");
 }
 
+TEST_F(XML, ATransformationReadsCDATAAsText)
+{
+    const string xml = "<a>x<![CDATA[<y>]]>z</a>";
+    scratch.write("in.xml", xml);
+    const auto loaded = scratch.write("loaded.xml", "<d>p<![CDATA[<q>]]>r</d>");
+    const string expressions[] = {"/a/text()", "count(/a/text())", "document('" + loaded + "')/d/text()",
+                                  "count(document('" + loaded + "')/d/node())"};
+    for (const auto& expression : expressions) {
+        const auto xslt = Stylesheet(TextTemplate("<xsl:value-of select=\"" + expression + "\"/><![CDATA[&]]>."));
+        scratch.write("s.xsl", xslt);
+        EXPECT_EQ(transform(xml, xslt), scratch.run("xsltproc s.xsl in.xml")) << expression;
+    }
+    // A query keeps the section as a node of its own.
+    EXPECT_EQ(call("QV_XPath", xml, "count(/a/text())").text() + '\n',
+              scratch.run("xmllint --xpath 'count(/a/text())' in.xml"));
+}
+
 TEST_F(XML, AFailedTransformationGivesItsReportAndKeepsTheOutputFile)
 {
     const auto output = scratch.write("out", "old");
@@ -173,6 +191,38 @@ TEST_F(XML, AStylesheetReadsAndWritesOtherDocuments)
     EXPECT_EQ(transform("<a/>", ValueOf("name(document('')/*)")), "xsl:stylesheet");
 }
 
+TEST_F(XML, ALoadedDocumentKeepsTheEncodingThatItDeclares)
+{
+    scratch.write("in.xml", "<a/>");
+    scratch.write("latin1.xml", "<?xml version='1.0' encoding='ISO-8859-1'?><d k='\xE9'>caf\xE9</d>");
+    scratch.run(
+        "printf '<?xml version=\"1.0\" encoding=\"UTF-16\"?><d k=\"é\">café</d>' | iconv -t UTF-16 > utf16.xml");
+    for (const auto* name : {"latin1.xml", "utf16.xml"}) {
+        const auto xslt =
+            ValueOf("concat(document('" + scratch / name + "')/d, document('" + scratch / name + "')/d/@k)");
+        scratch.write("s.xsl", xslt);
+        EXPECT_EQ(transform("<a/>", xslt), scratch.run("xsltproc s.xsl in.xml")) << name;
+    }
+}
+
+TEST_F(XML, AValidityMessageDoesNotReplaceAResult)
+{
+    // No parse validates, and a DTD that would not pass validation still leaves a well-formed document.
+    const auto xslt = ValueOf("/a");
+    scratch.write("s.xsl", xslt);
+    const string as_entries = R"(sed -n 's/^in.xml:\([0-9]*\): [a-z ]* : \(.*\)/XML at line \1 \2\n/p')";
+    for (const auto* dtd : {"<!ATTLIST a k NMTOKEN 'x y'>", "<!ELEMENT a ANY><!ELEMENT a EMPTY>",
+                            "<!ATTLIST a k ID #IMPLIED l ID #IMPLIED>", "<!ATTLIST a k CDATA '1' k CDATA '2'>"}) {
+        const auto xml = "<!DOCTYPE a [" + string(dtd) + "]><a>text</a>";
+        scratch.write("in.xml", xml);
+        const auto value = scratch.run("xmllint --xpath 'string(/a)' in.xml");
+        EXPECT_EQ(call("QV_XPath", xml, "/a").text() + '\n', value) << dtd;
+        EXPECT_EQ(call("QV_XPathAll", xml, "/a").text() + '\n', value);
+        EXPECT_EQ(transform(xml, xslt), scratch.run("xsltproc s.xsl in.xml"));
+        EXPECT_EQ(call("QV_XMLParse", xml).text(), scratch.run("xmllint --noout in.xml 2>&1 | " + as_entries));
+    }
+}
+
 // XPath
 
 TEST_F(XML, QueriesGiveTextAListOrTheFirstNode)
@@ -220,6 +270,24 @@ TEST_F(XML, ParsingReportsWhereADocumentIsBroken)
     EXPECT_THAT(call("QV_XMLParse", ""), FailsWith(2));
 }
 
+TEST_F(XML, ACarriageReturnAndLineFeedEndOneLineOfText)
+{
+    scratch.write("in.xml", "<a/>");
+    const auto xslt = Stylesheet("\r\n<xsl:template match='/'><r k='1\r\n2\r3'><xsl:text>a\r\nb\rc\r\n\r\n</xsl:text>"
+                                 "</r></xsl:template>");
+    scratch.write("s.xsl", xslt);
+    EXPECT_EQ(transform("<a/>", xslt), scratch.run("xsltproc s.xsl in.xml"));
+
+    const string broken = "<a>\r\n<b>\r\n</a>\r\n";
+    const auto path = scratch.write("broken.xml", broken);
+    auto by_path = call("QV_XMLParse", path).text();
+    for (auto at = by_path.find(path); at != by_path.npos; at = by_path.find(path, at))
+        by_path.replace(at, path.size(), "XML");
+    EXPECT_EQ(call("QV_XMLParse", broken).text(), by_path);
+    const auto theirs = scratch.run("xmllint broken.xml 2>&1 | sed -n '1s/.*parser error : //p'");
+    EXPECT_THAT(by_path, AllOf(HasSubstr(theirs), HasSubstr("b line 2")));
+}
+
 TEST_F(XML, ValidationIsSilentOnlyForAValidDocument)
 {
     scratch.write("part.xsd", Schema("<xs:element name='a' type='xs:int'/>"));
@@ -232,6 +300,41 @@ TEST_F(XML, ValidationIsSilentOnlyForAValidDocument)
     EXPECT_THAT(call("QV_XMLValidate", "<a/>", Schema("<xs:element/>")).text(), HasSubstr("'name' is required"));
     EXPECT_EQ(call("QV_XMLValidate", "", schema).text(), "The document is empty\n");
     EXPECT_EQ(call("QV_XMLValidate", "<a/>", "").text(), "The schema is empty\n");
+}
+
+TEST_F(XML, HostTextIsUnicodeWhateverItDeclares)
+{
+    // xmllint reads the same characters from a file in the encoding that it declares.
+    const auto schema = Schema("<xs:element name='a'><xs:simpleType><xs:restriction base='xs:string'>"
+                               "<xs:enumeration value='café'/></xs:restriction></xs:simpleType></xs:element>");
+    for (const string encoding : {"ISO-8859-1", "UTF-16", "UTF-8"}) {
+        const auto declaration = "<?xml version='1.0' encoding='" + encoding + "'?>";
+        const auto xml = declaration + "<a>café</a>";
+        scratch.write("xml", xml);
+        scratch.write("xsd", declaration + schema);
+        scratch.run("iconv -t " + encoding + " xml > in.xml && iconv -t " + encoding + " xsd > in.xsd");
+        EXPECT_EQ(call("QV_XML_Canonical", xml).text(), scratch.run("xmllint --c14n11 in.xml")) << encoding;
+        EXPECT_EQ(call("QV_XMLValidate", xml, declaration + schema).text(), "") << encoding;
+        EXPECT_EQ(scratch.run("xmllint --noout --schema in.xsd in.xml 2>&1"), "in.xml validates\n");
+    }
+}
+
+TEST_F(XML, ValidationSubstitutesInternalEntities)
+{
+    const auto schema = "<!DOCTYPE xs:schema [<!ENTITY a \"<xs:element xmlns:xs='http://www.w3.org/2001/XMLSchema'"
+                        " name='a' type='xs:int'/>\">]>" +
+                        Schema("&a;");
+    scratch.write("in.xsd", schema);
+    const struct {
+        string value, report;
+    } cases[] = {{"1", ""}, {"x", "Element 'a': 'x' is not a valid value of the atomic type 'xs:int'.\n"}};
+    for (const auto& [value, report] : cases) {
+        const auto xml = "<!DOCTYPE a [<!ENTITY e '" + value + "'><!ENTITY f '&e;'>]><a>&f;</a>";
+        scratch.write("in.xml", xml);
+        EXPECT_EQ(call("QV_XMLValidate", xml, schema).text(), report);
+        EXPECT_THAT(scratch.run("xmllint --noout --noent --schema in.xsd in.xml 2>&1 || true"),
+                    HasSubstr(report.empty() ? "in.xml validates" : report));
+    }
 }
 
 TEST_F(XML, TheCanonicalFormIsXmllints)
@@ -347,6 +450,10 @@ TEST_F(XML, NoDocumentReadsAnExternalEntityOrDTD)
                         Not(HasSubstr("SECRET")));
             EXPECT_NE(call("QV_XMLValidate", "<leaked/>", Schema("<xs:include schemaLocation='" + part + "'/>")).text(),
                       "");
+            // Read, the entity would give the element elements.
+            const auto schema = Schema("<xs:element name='a' type='xs:int'/>");
+            EXPECT_THAT(call("QV_XMLValidate", doctype + "<a>&e;</a>", schema).text(),
+                        AllOf(Not(IsEmpty()), Not(HasSubstr("Element content"))));
             EXPECT_THAT(stripped(xml, ""), Not(HasSubstr("SECRET")));
             EXPECT_EQ(call("QV_SplitQVFileNodes", path).number(), 0);
             EXPECT_EQ(ReadFile(scratch / "split"), "");
@@ -383,6 +490,7 @@ TEST_F(XML, EveryFunctionRefusesEntityBombs)
         EXPECT_THAT(transform("<a/>", ValueOf("document('" + path + "')")), HasSubstr(message));
         EXPECT_THAT(call("QV_XMLValidate", "<a/>", Schema("<xs:include schemaLocation='" + path + "'/>")).text(),
                     HasSubstr(message));
+        EXPECT_EQ(call("QV_XMLValidate", bomb, Schema("<xs:element name='a'/>")).text(), message);
         EXPECT_THAT(call("QV_XML_Canonical", bomb), FailsWith(-1));
         EXPECT_THAT(call("QV_XMLStripNodes", path, scratch / "out", ""), FailsWith(XML_ERR_ENTITY_LOOP));
         EXPECT_EQ(call("QV_SplitQVFileNodes", path).number(), XML_ERR_ENTITY_LOOP);

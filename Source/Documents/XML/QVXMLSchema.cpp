@@ -10,9 +10,11 @@ namespace quilvane {
 
 namespace {
 
+/// The host's text is Unicode, whatever its declaration says. The validator cannot walk entity references, so the
+/// internal entities are substituted, under the parser's guards.
 XmlDocument Parse(std::string_view text)
 {
-    return ParseXML({text, QVXMLSource::Encoding::kAsDeclared});
+    return ParseXML({text, QVXMLSource::Encoding::kUTF8}, XML_PARSE_NOENT);
 }
 
 bool IsValid(std::string_view xml, std::string_view schema_text)
@@ -52,7 +54,7 @@ std::string validate_xml(std::string_view xml, std::string_view schema)
 std::string canonical_xml(std::string_view xml)
 {
     const QVXMLScope scope;
-    const auto document = Parse(xml);
+    const auto document = ParseXML({xml, QVXMLSource::Encoding::kUTF8});
     std::string canonical;
     auto output = OutputTo(canonical);
     constexpr int kWithComments = 1;

@@ -92,11 +92,12 @@ void QVXMLScope::collect(void* context, const char* format, ...)
     }
 }
 
-/// The library records only its latest complaint, so a warning would hide the error before it.
+/// The library records only its latest complaint, so a warning would hide the error before it. No parse here
+/// validates, so a complaint of validity is no error either: the document is well-formed all the same.
 void QVXMLScope::note_last_error() noexcept
 {
     const auto* error = xmlGetLastError();
-    if (error && error->level > XML_ERR_WARNING)
+    if (error && error->level > XML_ERR_WARNING && error->domain != XML_FROM_VALID)
         lost_message_ |=
             Attempt([&] { last_error_message_ = error->message ? error->message : "Error\n"; }) != kNoError;
 }

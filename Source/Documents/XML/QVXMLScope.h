@@ -50,7 +50,8 @@ public:
 
     /// All that was said, warnings included, as valid UTF-8.
     std::string messages() const;
-    /// The latest message that was more than a warning, without its place; empty when there was none.
+    /// The latest message that was more than a warning or a matter of validity, without its place; empty when there
+    /// was none.
     std::string last_error_message() const;
     bool has_error() const { return !last_error_message_.empty(); }
     /// Whether memory ran out while a message was kept.

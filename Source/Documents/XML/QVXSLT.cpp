@@ -23,8 +23,9 @@ namespace {
 
 using Stylesheet = Owned<xsltStylesheet, xsltFreeStylesheet>;
 constexpr auto kText = QVXMLSource::Encoding::kUTF8;
-// The processor knows nothing of entity references, and would drop them with their text.
-constexpr int kInternalEntities = XML_PARSE_NOENT;
+// The processor knows nothing of entity references, and would drop them with their text. Nor does it know CDATA
+// sections: it would take one for a text node of its own, apart from the text around it.
+constexpr int kAsTheProcessorSees = XML_PARSE_NOENT | XML_PARSE_NOCDATA;
 
 /// Stands in for EXSLT's math:random, which draws from the host's rand().
 void Random(xmlXPathParserContext* context, int argument_count)
@@ -56,7 +57,7 @@ void ReplaceFunction(xmlXPathContext& context, const char* name, const xmlChar* 
 Stylesheet Compile(const std::string& xslt)
 {
     const auto text = ConvertFileMakerEOLs(xslt);
-    auto document = ParseXML({text, kText}, kInternalEntities);
+    auto document = ParseXML({text, kText}, kAsTheProcessorSees);
     if (!document)
         return nullptr;
     Stylesheet stylesheet(Allocated(xsltNewStylesheet()));
@@ -84,14 +85,14 @@ std::optional<std::string> Transform(QVXMLSource xml, const std::string& xslt, b
 {
     const QVXMLFileAccess access;
     const auto stylesheet = Compile(xslt);
-    const int options = xml.options() | kInternalEntities;
-    const auto document = stylesheet ? ParseXML(std::move(xml), XML_PARSE_COMPACT | kInternalEntities) : nullptr;
+    const auto document = stylesheet ? ParseXML(std::move(xml), XML_PARSE_COMPACT | kAsTheProcessorSees) : nullptr;
     if (!document)
         return std::nullopt;
 
     const Owned<xsltTransformContext, xsltFreeTransformContext> context(
         Allocated(xsltNewTransformContext(stylesheet.get(), document.get())));
-    xsltSetCtxtParseOptions(context.get(), options);
+    // What document() loads comes from files, which keep the encoding that they declare.
+    xsltSetCtxtParseOptions(context.get(), XML_PARSE_HUGE | kAsTheProcessorSees);
     FitRecursionToStack(*context);
     ReplaceFunction(*context->xpathCtxt, "random", EXSLT_MATH_NAMESPACE, Random);
     ReplaceFunction(*context->xpathCtxt, "document", nullptr, Document);
