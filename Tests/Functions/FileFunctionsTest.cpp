@@ -118,6 +118,29 @@ TEST_F(FileFunctions, ListByKindDepthAndHiddenness)
     EXPECT_THAT(call("QV_FileListFolder", folder, 0, true).text(), HasSubstr("/c\r/c/d"));
 }
 
+TEST_F(FileFunctions, NamesBelowAFolderKeepEveryLetterHoweverItsPathEnds)
+{
+    scratch.write("src/alpha", "a");
+    scratch.write("src/sub/beta", "b");
+    struct Case {
+        std::string ending, names;
+    };
+    for (const auto& [ending, names] : {Case{"src", "/alpha /sub /sub/beta"},
+                                        {"src/", "alpha sub sub/beta"},
+                                        {"src//", "alpha sub sub/beta"},
+                                        {"./src//", "alpha sub sub/beta"},
+                                        {"src/./", "alpha sub sub/beta"}}) {
+        const auto folder = scratch.path() + '/' + ending;
+        EXPECT_EQ(list(folder, 0, true), names) << ending;
+        // The full paths keep the folder's text as it was given.
+        EXPECT_EQ(list(folder, 0, true, true), OutputOf("sed 's|[^ ]*|" + folder + "&|g'", names)) << ending;
+        const auto copy = scratch / "copy";
+        EXPECT_THAT(call("QV_FileCopy", folder, copy), Succeeds()) << ending;
+        EXPECT_THAT(ListFolder(copy), ElementsAre("alpha", "sub", "sub/beta")) << ending;
+        scratch.run("rm -r copy");
+    }
+}
+
 TEST_F(FileFunctions, TellExistenceSizeAndTime)
 {
     const auto file = scratch.write("folder/.sub/file", "12345");
