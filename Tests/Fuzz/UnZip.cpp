@@ -11,6 +11,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -32,24 +33,28 @@ struct Scratch {
         inside = root / "inside";
         outside = root / "outside";
         create_directory(outside);
+        links = {{inside / "link", outside}, {inside / "file", outside / "file"}};
     }
     ~Scratch() { remove_all(root); }
 
-    /// An empty folder to unpack into, but for a link to `outside` that no entry may lead through.
+    /// An empty folder to unpack into, but for links into `outside` that no entry may lead through: one to the folder
+    /// and one to a file that is not there yet.
     void renew() const
     {
         remove_all(inside);
         create_directory(inside);
-        create_directory_symlink(outside, inside / "link");
+        for (const auto& [link, target] : links)
+            create_symlink(target, link);
     }
 
     Path root, archive, inside, outside;
+    std::map<Path, Path> links;
 };
 
 const Scratch scratch;
 
 /// Everything below the root, not following links, is the archive, `outside` (empty), and below `inside` only
-/// folders, files and the one link as it was made.
+/// folders, files and the two links as they were made.
 void ExpectNothingOutside(ByteView archive)
 {
     for (recursive_directory_iterator entry(scratch.root), end; entry != end; ++entry) {
@@ -57,8 +62,8 @@ void ExpectNothingOutside(ByteView archive)
         const auto type = entry->symlink_status().type();
         if (path == scratch.archive) {
             Expect(type == regular_file && AsText(ReadFileAsBinary(path)) == AsText(archive));
-        } else if (path == scratch.inside / "link") {
-            Expect(type == symlink_file && read_symlink(path) == scratch.outside);
+        } else if (const auto link = scratch.links.find(path); link != scratch.links.end()) {
+            Expect(type == symlink_file && read_symlink(path) == link->second);
         } else if (path != scratch.outside && path != scratch.inside) {
             const auto relative = path.lexically_relative(scratch.inside);
             Expect(!relative.empty() && *relative.begin() != ".." && (type == regular_file || type == directory_file));
