@@ -112,7 +112,9 @@ private:
             std::size_t start = chunk.size();
             std::size_t count = 0;
             for (; start > 0; --start) {
-                line += line == 0 || std::string_view(chunk).substr(0, start).ends_with(eol_);
+                // The last byte first: most bytes end no line, and that test is one comparison.
+                line += line == 0 ||
+                        (chunk[start - 1] == eol_.back() && std::string_view(chunk).substr(0, start).ends_with(eol_));
                 if (line > far)
                     break;
                 count += line >= near;
