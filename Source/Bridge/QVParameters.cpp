@@ -13,7 +13,7 @@ namespace quilvane {
 namespace {
 
 /// Goes through a file, so that containers and files share one line reader.
-std::string LinesOf(ByteView content, QVRange lines, char eol)
+std::string LinesOf(ByteView content, QVRange lines, std::string_view eol)
 {
     StopIfErrorRecorded();
     QVTemporaryFile copy;
@@ -108,19 +108,19 @@ std::string ParameterFileName(const fmx::DataVect& parameters, unsigned index)
 }
 
 std::string ParameterPathOrContainerAsUTF8(const fmx::DataVect& parameters, unsigned index, QVRange range,
-                                           std::optional<char> eol)
+                                           std::string_view eol)
 {
     if (BinaryDataAvailable(parameters, index)) {
         const auto content = ParameterAsVectorChar(parameters, index);
-        if (eol)
-            return LinesOf(content, range, *eol);
+        if (!eol.empty())
+            return LinesOf(content, range, eol);
         const auto [offset, count] = range.is_open() ? QVExtent{0, content.size()} : SelectBytes(range, content.size());
         return std::string(AsText(content).substr(offset, count));
     }
 
     const auto path = ParameterAsPath(parameters, index);
-    if (eol)
-        return ReadFileAsUTF8Extract(path, range, *eol);
+    if (!eol.empty())
+        return ReadFileAsUTF8Extract(path, range, eol);
     return range.is_open() ? ReadFileAsUTF8(path) : ReadFileAsUTF8Extract(path, range);
 }
 

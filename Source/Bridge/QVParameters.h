@@ -44,10 +44,11 @@ Bytes ParameterAsVectorChar(const fmx::DataVect& parameters, unsigned index);
 /// A container's file name, or the last component of a path.
 std::string ParameterFileName(const fmx::DataVect& parameters, unsigned index);
 
-/// The text of a file or of a container: a range of its lines when there is an `eol`, else a range of its bytes, or all
-/// of it for an open range. A file is converted from the thread's encoding; a container is taken as UTF-8.
+/// The text of a file or of a container: a range of its lines when there is an `eol` (see ReadFileAsUTF8Extract()),
+/// else a range of its bytes, or all of it for an open range. A file is converted from the thread's encoding; a
+/// container is taken as UTF-8.
 std::string ParameterPathOrContainerAsUTF8(const fmx::DataVect& parameters, unsigned index, QVRange range = {},
-                                           std::optional<char> eol = {});
+                                           std::string_view eol = {});
 
 /// Without parameters clears the map; a name alone erases its entry; a name and a value, even an empty one, set it.
 /// Both go through `clean` first, which may refuse them by throwing.

@@ -5,6 +5,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,16 @@ Path FinalTarget(Path path)
         path = target.is_absolute() ? target : path.parent_path() / target;
     }
     throw QVPlugin_Exception(ELOOP);
+}
+
+/// Whether the file holds more than its owner and permissions that a new file in its place would lack: extended
+/// attributes (access control lists and security labels live there), or the set-user-ID, set-group-ID or sticky bit.
+bool HasMoreThanPermissions(const QVFile& file, const struct stat& status)
+{
+    if (status.st_mode & (S_ISUID | S_ISGID | S_ISVTX))
+        return true;
+    const auto names_size = flistxattr(file.descriptor(), nullptr, 0);
+    return names_size > 0 || (names_size < 0 && errno != ENOTSUP); // When in doubt, keep the file.
 }
 
 } // namespace
@@ -126,7 +137,8 @@ QVOutputFile::QVOutputFile(const Path& destination) : destination_(FinalTarget(d
 bool QVOutputFile::start_beside_existing()
 {
     const auto old = existing_->status();
-    if (!S_ISREG(old.st_mode) || Attempt([&] { work_.emplace(destination_.parent_path(), 0600); }) != kNoError)
+    if (!S_ISREG(old.st_mode) || HasMoreThanPermissions(*existing_, old) ||
+        Attempt([&] { work_.emplace(destination_.parent_path(), 0600); }) != kNoError)
         return false;
     const int work = work_->file().descriptor();
     const bool is_mount_point = work_->file().status().st_dev != old.st_dev;

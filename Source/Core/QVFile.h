@@ -64,7 +64,8 @@ private:
 ///
 /// The content gathers in a work file that is then renamed to the destination, with the old file's owner and
 /// permissions. Where renaming would change what the destination is (a device, a file with several names, another
-/// user's file, a file in a folder that we cannot write to), the content is copied into it instead.
+/// user's file, a file with extended attributes or a set-user-ID, set-group-ID or sticky bit, a file in a folder that
+/// we cannot write to), the complete content is copied into it instead.
 class QVOutputFile {
 public:
     /// Fails as opening the destination for writing would. Its folder must exist.

@@ -60,7 +60,7 @@ std::string ReadText(const Path& path, QVExtent extent)
 /// Picks lines out of a text file while holding one chunk of it at a time.
 class LineReader {
 public:
-    LineReader(const Path& path, std::uint64_t size, char eol, std::size_t chunk_size)
+    LineReader(const Path& path, std::uint64_t size, std::string_view eol, std::size_t chunk_size)
         : file_(path, O_RDONLY), size_(size), eol_(eol),
           chunk_size_((chunk_size + 7) / 8 * 8), // A chunk holds any whole character, and starts on a whole unit.
           converter_(kUTF8, g_text_encoding, Read<std::string>(file_, {0, 4}))
@@ -90,10 +90,11 @@ private:
         for (std::uint64_t offset = 0, line = 1; offset < size_ && line <= last;) {
             const auto chunk = next_chunk(offset);
             for (std::size_t start = 0; start < chunk.size() && line <= last;) {
-                const auto end = std::min(chunk.find(eol_, start), chunk.size() - 1) + 1;
+                const auto found = chunk.find(eol_, start);
+                const auto end = found == chunk.npos ? chunk.size() : found + eol_.size();
                 if (line >= first)
                     selected.append(chunk, start, end - start);
-                line += chunk[end - 1] == eol_;
+                line += found != chunk.npos;
                 start = end;
             }
         }
@@ -103,15 +104,17 @@ private:
     std::string ReadBufferedFileFromEnd(std::uint64_t near, std::uint64_t far)
     {
         std::deque<std::string> pieces;
-        // Counted from the end. A line is entered at its last character, which only in the file's last line need not
-        // be an `eol`.
+        // Counted from the end. A line is entered at its last byte, which only in the file's last line need not end
+        // an `eol`.
         std::uint64_t line = 0;
         for (auto end = size_; end > 0 && line <= far;) {
             const auto chunk = previous_chunk(end);
             std::size_t start = chunk.size();
             std::size_t count = 0;
             for (; start > 0; --start) {
-                line += line == 0 || chunk[start - 1] == eol_;
+                // The last byte first: most bytes end no line, and that test is one comparison.
+                line += line == 0 ||
+                        (chunk[start - 1] == eol_.back() && std::string_view(chunk).substr(0, start).ends_with(eol_));
                 if (line > far)
                     break;
                 count += line >= near;
@@ -132,8 +135,9 @@ private:
         bool unended = false;
         for (std::uint64_t offset = 0; offset < size_;) {
             const auto chunk = next_chunk(offset);
-            ended += std::ranges::count(chunk, eol_);
-            unended = chunk.empty() ? unended : chunk.back() != eol_;
+            for (auto found = chunk.find(eol_); found != chunk.npos; found = chunk.find(eol_, found + eol_.size()))
+                ++ended;
+            unended = chunk.empty() ? unended : !chunk.ends_with(eol_);
         }
         return ended + unended;
     }
@@ -162,7 +166,7 @@ private:
 
     QVFile file_;
     std::uint64_t size_;
-    char eol_;
+    std::string eol_;
     std::uint64_t chunk_size_;
     QVTextConverter converter_;
 };
@@ -221,7 +225,7 @@ std::string ReadFileAsUTF8Extract(const Path& path, QVRange bytes)
     return ReadText(path, SelectBytes(bytes, TextFileSize(path)));
 }
 
-std::string ReadFileAsUTF8Extract(const Path& path, QVRange lines, char eol, std::size_t chunk_size)
+std::string ReadFileAsUTF8Extract(const Path& path, QVRange lines, std::string_view eol, std::size_t chunk_size)
 {
     const auto size = TextFileSize(path);
     if (size == 0 || lines.is_open())

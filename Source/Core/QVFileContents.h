@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quilvane {
 
@@ -50,9 +51,11 @@ std::string ReadFileAsUTF8(const Path& path);
 /// A range of the file's bytes.
 std::string ReadFileAsUTF8Extract(const Path& path, QVRange bytes);
 
-/// A range of the file's lines, each with its `eol`. Reads `chunk_size` bytes at a time, from whichever end the range
-/// counts from, and no further than it must.
-std::string ReadFileAsUTF8Extract(const Path& path, QVRange lines, char eol, std::size_t chunk_size = 16384);
+/// A range of the file's lines, each with its `eol`: one byte, or one whole character in UTF-8, which is matched in the
+/// text that the file converts to. Reads `chunk_size` bytes at a time, from whichever end the range counts from, and no
+/// further than it must.
+std::string ReadFileAsUTF8Extract(const Path& path, QVRange lines, std::string_view eol,
+                                  std::size_t chunk_size = 16384);
 
 enum class WriteMode { kTruncate, kAppend };
 

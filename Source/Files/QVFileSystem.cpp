@@ -2,7 +2,6 @@
 
 #include "Core/QVError.h"
 #include "Core/QVFileContents.h"
-#include "Core/QVText.h"
 
 #include <boost/filesystem/directory.hpp>
 #include <boost/filesystem/operations.hpp>
@@ -89,7 +88,7 @@ void CopyFolder(const Path& source, const Path& destination)
 
     make_like(source, destination);
     for (const auto& entry : entries) {
-        if (const auto copy = destination / PathBelow(source, entry); entry.is_folder)
+        if (const auto copy = destination / entry.below; entry.is_folder)
             make_like(entry.path, copy);
         else
             CopyFile(entry.path, copy);
@@ -105,31 +104,29 @@ std::vector<QVTreeEntry> WalkFolder(const Path& folder, bool subfolders)
     struct Level {
         std::pair<dev_t, ino_t> identity;
         fs::directory_iterator next;
+        Path below;
     };
-    std::vector<Level> levels{{Identity(folder), fs::directory_iterator(folder)}};
+    std::vector<Level> levels{{Identity(folder), fs::directory_iterator(folder), {}}};
 
     std::vector<QVTreeEntry> entries;
     while (!levels.empty()) {
-        auto& next = levels.back().next;
-        if (next == fs::directory_iterator()) {
+        auto& level = levels.back();
+        if (level.next == fs::directory_iterator()) {
             levels.pop_back();
             continue;
         }
-        auto& entry = entries.emplace_back(next->path(), is_directory(next->status()));
-        ++next;
+        // The iterator's own paths drop separators that the folder's text holds twice.
+        auto below = level.below / level.next->path().filename();
+        auto& entry = entries.emplace_back(folder / below, below, is_directory(level.next->status()));
+        ++level.next;
         if (entry.is_folder && subfolders) {
             const auto identity = Identity(entry.path);
             entry.leads_back = std::ranges::find(levels, identity, &Level::identity) != levels.end();
             if (!entry.leads_back)
-                levels.push_back({identity, fs::directory_iterator(entry.path)});
+                levels.push_back({identity, fs::directory_iterator(entry.path), std::move(below)});
         }
     }
     return entries;
-}
-
-Path PathBelow(const Path& folder, const QVTreeEntry& entry)
-{
-    return std::string(Trimmed(std::string_view(entry.path.native()).substr(folder.size()), "/"));
 }
 
 bool IsSameFile(const Path& a, const Path& b)

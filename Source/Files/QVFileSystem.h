@@ -13,16 +13,14 @@
 namespace quilvane {
 
 struct QVTreeEntry {
-    Path path; ///< Begins with the walked folder's path as it was given.
+    Path path;  ///< Begins with the walked folder's path as it was given.
+    Path below; ///< The path counted from the walked folder.
     bool is_folder = false;
     bool leads_back = false; ///< It is one of the folders that it lies in, so the walk did not enter it.
 };
 
 /// What a folder holds, each subfolder before its own entries and otherwise in the system's order.
 std::vector<QVTreeEntry> WalkFolder(const Path& folder, bool subfolders);
-
-/// The path of an entry of the walk, counted from the walked folder.
-Path PathBelow(const Path& folder, const QVTreeEntry& entry);
 
 /// Whether two paths lead to one file, or would once it is made.
 bool IsSameFile(const Path& a, const Path& b);

@@ -45,7 +45,7 @@ void AddMembers(const Path& item, const Path& archive, std::vector<Member>& memb
         return;
     for (const auto& entry : WalkFolder(item, true)) {
         if (!IsSameFile(entry.path, archive))
-            members.emplace_back(entry.path, name / PathBelow(item, entry), entry.is_folder);
+            members.emplace_back(entry.path, name / entry.below, entry.is_folder);
     }
 }
 

@@ -27,6 +27,13 @@ void SetCodeAsResult(short code, fmx::Data& result)
     SetResult(code, result);
 }
 
+/// The end of a line: a text of one character is that whole character, and a longer one its first byte.
+std::string_view LineEnd(std::string_view eol)
+{
+    const auto after_first_byte = eol.substr(std::min<std::size_t>(eol.size(), 1));
+    return std::ranges::all_of(after_first_byte, IsUTF8Continuation) ? eol : eol.substr(0, 1);
+}
+
 /// The whole body of a function that does something with one or two paths.
 fmx::errcode PathOperation(const fmx::DataVect& parameters, fmx::Data& result,
                            void (*operation)(const Path&, const Path&))
@@ -117,9 +124,8 @@ fmx::errcode QV_FileReadText(short, const fmx::ExprEnv&, const fmx::DataVect& pa
 {
     return Guarded<filesystem_error>([&] {
         const QVRange range{ParameterAsPosition(parameters, 1), ParameterAsPosition(parameters, 2)};
-        const auto eol_text = ParameterAsUTF8String(parameters, 3);
-        const auto eol = eol_text.empty() ? std::nullopt : std::optional(eol_text.front());
-        SetResult(ParameterPathOrContainerAsUTF8(parameters, 0, range, eol), result);
+        const auto eol = ParameterAsUTF8String(parameters, 3);
+        SetResult(ParameterPathOrContainerAsUTF8(parameters, 0, range, LineEnd(eol)), result);
     });
 }
 

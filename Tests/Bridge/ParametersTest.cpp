@@ -83,7 +83,7 @@ TEST(Parameters, FilesAndContainersGiveTheSameRangesInAnyLocale)
     for (const unsigned index : {0, 1}) {
         EXPECT_EQ(ParameterPathOrContainerAsUTF8(given, index), "a\rb\rc");
         EXPECT_EQ(ParameterPathOrContainerAsUTF8(given, index, {0, 2}), "\rc");
-        EXPECT_EQ(ParameterPathOrContainerAsUTF8(given, index, {2, 2}, '\r'), "b\r");
+        EXPECT_EQ(ParameterPathOrContainerAsUTF8(given, index, {2, 2}, "\r"), "b\r");
     }
     EXPECT_THAT(ListFolder(scratch.path()), ElementsAre("é😀"));
 }
@@ -91,7 +91,7 @@ TEST(Parameters, FilesAndContainersGiveTheSameRangesInAnyLocale)
 TEST(Parameters, LinesOfAContainerFailRatherThanComeOutWrong)
 {
     const auto error_of = [](const Container& container) {
-        Guarded([&] { ParameterPathOrContainerAsUTF8(Parameters(container), 0, {1, 1}, '\r'); });
+        Guarded([&] { ParameterPathOrContainerAsUTF8(Parameters(container), 0, {1, 1}, "\r"); });
         return g_last_error;
     };
     OnNewThread([&] {

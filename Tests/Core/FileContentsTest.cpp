@@ -50,7 +50,7 @@ TEST_F(FileContents, SelectsLinesFromEitherEnd)
     for (const auto* const encoding : {"UTF-8", "SHIFT_JIS"}) {
         g_text_encoding = encoding;
         for (const auto& [content, range, expected] : cases) {
-            EXPECT_EQ(ReadFileAsUTF8Extract(scratch.write("lines", content), range, ';', 8), expected)
+            EXPECT_EQ(ReadFileAsUTF8Extract(scratch.write("lines", content), range, ";", 8), expected)
                 << encoding << ' ' << content << ' ' << range.from << ".." << range.to;
         }
     }
@@ -81,10 +81,10 @@ TEST_F(FileContents, ChunksCutNoCharacterAndKeepTheByteOrder)
         SCOPED_TRACE(thread_encoding + " reading " + file_encoding);
         EXPECT_EQ(ReadFileAsUTF8(path), text);
         for (const std::size_t chunk : {8, 16, 24, 16384}) {
-            EXPECT_EQ(ReadFileAsUTF8Extract(path, {1, 0}, '\n', chunk), text);
-            EXPECT_EQ(ReadFileAsUTF8Extract(path, {0, 99}, '\n', chunk), text);
-            EXPECT_EQ(ReadFileAsUTF8Extract(path, {3, 7}, '\n', chunk), middle);
-            EXPECT_EQ(ReadFileAsUTF8Extract(path, {7, 3}, '\n', chunk), middle);
+            EXPECT_EQ(ReadFileAsUTF8Extract(path, {1, 0}, "\n", chunk), text);
+            EXPECT_EQ(ReadFileAsUTF8Extract(path, {0, 99}, "\n", chunk), text);
+            EXPECT_EQ(ReadFileAsUTF8Extract(path, {3, 7}, "\n", chunk), middle);
+            EXPECT_EQ(ReadFileAsUTF8Extract(path, {7, 3}, "\n", chunk), middle);
         }
     }
 }
@@ -98,7 +98,7 @@ TEST_F(FileContents, EveryReaderReportsWhatItCannotRead)
             ReadFileAsUTF8Extract(path, {1, 2});
         },
         [](const Path& path) {
-            ReadFileAsUTF8Extract(path, {1, 2}, '\n');
+            ReadFileAsUTF8Extract(path, {1, 2}, "\n");
         },
     };
     scratch.run("echo secret > closed && chmod 0 closed && mkfifo pipe");

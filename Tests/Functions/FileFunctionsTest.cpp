@@ -118,6 +118,29 @@ TEST_F(FileFunctions, ListByKindDepthAndHiddenness)
     EXPECT_THAT(call("QV_FileListFolder", folder, 0, true).text(), HasSubstr("/c\r/c/d"));
 }
 
+TEST_F(FileFunctions, NamesBelowAFolderKeepEveryLetterHoweverItsPathEnds)
+{
+    scratch.write("src/alpha", "a");
+    scratch.write("src/sub/beta", "b");
+    struct Case {
+        std::string ending, names;
+    };
+    for (const auto& [ending, names] : {Case{"src", "/alpha /sub /sub/beta"},
+                                        {"src/", "alpha sub sub/beta"},
+                                        {"src//", "alpha sub sub/beta"},
+                                        {"./src//", "alpha sub sub/beta"},
+                                        {"src/./", "alpha sub sub/beta"}}) {
+        const auto folder = scratch.path() + '/' + ending;
+        EXPECT_EQ(list(folder, 0, true), names) << ending;
+        // The full paths keep the folder's text as it was given.
+        EXPECT_EQ(list(folder, 0, true, true), OutputOf("sed 's|[^ ]*|" + folder + "&|g'", names)) << ending;
+        const auto copy = scratch / "copy";
+        EXPECT_THAT(call("QV_FileCopy", folder, copy), Succeeds()) << ending;
+        EXPECT_THAT(ListFolder(copy), ElementsAre("alpha", "sub", "sub/beta")) << ending;
+        scratch.run("rm -r copy");
+    }
+}
+
 TEST_F(FileFunctions, TellExistenceSizeAndTime)
 {
     const auto file = scratch.write("folder/.sub/file", "12345");
@@ -178,6 +201,39 @@ TEST_F(FileFunctions, ImportAndExportContainers)
     EXPECT_THAT(path.substr(scratch.path().size()), MatchesRegex("/[0-9a-f]{4}(-[0-9a-f]{4}){3}"));
     EXPECT_EQ(ReadFile(path), "text");
     EXPECT_EQ(OutputOf("stat -c %a " + ShellQuoted(path)), "600\n");
+}
+
+TEST_F(FileFunctions, WritingOverAFileKeepsItsAttributesAndSpecialBits)
+{
+    // Python sets and reads them; setting an attribute fails the test on a file system that takes none.
+    const auto python = [&](const std::string& code) {
+        return scratch.run("python3 -c " + ShellQuoted("import os\n" + code));
+    };
+    const std::string details = "s = os.stat('file')\n"
+                                "print(s.st_ino, oct(s.st_mode & 0o7777), [(n, os.getxattr('file', n)) for n in "
+                                "os.listxattr('file')])";
+    struct Case {
+        std::string mode;
+        bool tagged;
+    };
+    for (const auto& [mode, tagged] :
+         {Case{"4755", true}, {"4755", false}, {"2755", false}, {"1644", false}, {"644", true}, {"644", false}}) {
+        for (const auto* const function : {"QV_FileWriteText", "QV_ExportFieldContents"}) {
+            scratch.run("rm -f file");
+            const auto path = scratch.write("file", "old");
+            const auto before = python("os.chmod('file', 0o" + mode + ")\n" +
+                                       (tagged ? "os.setxattr('file', 'user.tag', b'kept')\n" : "") + details);
+            const auto outcome = std::string_view(function) == "QV_FileWriteText" ? call(function, path, "new")
+                                                                                  : call(function, "new", path);
+            EXPECT_THAT(outcome, Succeeds()) << function;
+            EXPECT_EQ(ReadFile(path), "new") << function;
+            const auto after = python(details);
+            // Only a file that would lose nothing but its inode is replaced by the new one.
+            const auto inode = [](const std::string& line) { return line.substr(0, line.find(' ')); };
+            EXPECT_EQ(after.substr(inode(after).size()), before.substr(inode(before).size())) << function << mode;
+            EXPECT_EQ(inode(after) == inode(before), tagged || mode != "644") << function << mode;
+        }
+    }
 }
 
 TEST_F(FileFunctions, AFailedExportLeavesTheFileUntouched)

@@ -47,6 +47,48 @@ TEST_F(TextFiles, AreReadWholeOrInPart)
     EXPECT_THAT(call("QV_FileReadText", FileContainer("a", "\xFF")), FailsWith(10100));
 }
 
+TEST_F(TextFiles, AreSplitAtAWholeCharacterOutsideASCII)
+{
+    // The lines as Python reads the file and splits it.
+    const auto python_lines = [](const std::string& path, const std::string& encoding, const std::string& eol, int from,
+                                 int to) {
+        return OutputOf("python3 -c '\n"
+                        "import sys\n"
+                        "path, encoding, eol, start, to = sys.argv[1:]\n"
+                        "parts = open(path, encoding=encoding, newline=\"\").read().split(eol)\n"
+                        "lines = [part + eol for part in parts[:-1]] + [parts[-1]] * (parts[-1] != \"\")\n"
+                        "start, to = int(start), int(to) or len(lines)\n"
+                        "chosen = lines[start - 1:to] if start else lines[len(lines) - to:]\n"
+                        "sys.stdout.buffer.write(\"\".join(chosen).encode())' " +
+                        ShellQuoted(path) + ' ' + encoding + ' ' + ShellQuoted(eol) + ' ' + std::to_string(from) + ' ' +
+                        std::to_string(to));
+    };
+    struct Case {
+        std::string encoding, eol;
+    };
+    for (const auto& [encoding, eol] : {Case{"UTF-8", "§"},
+                                        {"UTF-8", "•"},
+                                        {"UTF-16", "•"},
+                                        {"UTF-16LE", "§"},
+                                        {"UTF-32", "😀"},
+                                        {"ISO-8859-1", "§"},
+                                        {"CP1252", "•"}}) {
+        const auto text = "un" + eol + "deux" + eol + eol + "trois é" + eol + "quatre";
+        const auto path = scratch.write("lines", OutputOf("iconv -f UTF-8 -t " + encoding, text));
+        InEncoding(encoding, [&] {
+            for (const auto& [from, to] : {std::pair{2, 3}, {3, 0}, {0, 2}, {1, 1}}) {
+                const auto expected = python_lines(path, encoding, eol, from, to);
+                EXPECT_EQ(call("QV_FileReadText", path, from, to, eol).text(), expected) << eol << from << to;
+                if (encoding == "UTF-8") { // A container holds UTF-8 whatever the encoding.
+                    EXPECT_EQ(call("QV_FileReadText", FileContainer("a", text), from, to, eol).text(), expected);
+                }
+            }
+        });
+    }
+    // A longer text still counts with its first byte.
+    EXPECT_EQ(call("QV_FileReadText", scratch.write("ascii", "a;b;c"), 2, 2, ";§").text(), "b;");
+}
+
 TEST_F(TextFiles, WrittenInTwoStepsAreWhatIconvWritesInOne)
 {
     for (const auto& encoding : {"UTF-8"s, "ISO-8859-1"s, "UTF-16"s, "UTF-16LE"s, "UTF-32"s, "UNICODE"s}) {

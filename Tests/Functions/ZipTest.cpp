@@ -130,8 +130,10 @@ TEST_F(Archives, WhatIsNoWholeArchiveIsRefused)
         ASSERT_THAT(call("QV_Unzip", scratch.write("in/cut.zip", whole.substr(0, size))), FailsWith(10200)) << size;
     EXPECT_THAT(ListFolder(scratch / "in"), ElementsAre("cut.zip"));
 
-    scratch.run("mkfifo pipe && seq 30000 > text && zip -q -P password secret.zip a");
-    for (const auto* name : {"text", "pipe", "in", "secret.zip"})
+    // A self-extracting archive, which has a program before it, is refused too.
+    scratch.run(
+        "mkfifo pipe && seq 30000 > text && zip -q -P password secret.zip a && (echo stub; cat outer.zip) > sfx");
+    for (const auto* name : {"text", "pipe", "in", "secret.zip", "sfx"})
         EXPECT_THAT(call("QV_Unzip", scratch / name), FailsWith(10200)) << name;
     EXPECT_THAT(call("QV_Unzip", scratch / "absent"), FailsWith(ENOENT));
     EXPECT_THAT(call("QV_Unzip", ""), FailsWith(-1));

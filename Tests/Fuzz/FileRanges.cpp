@@ -14,6 +14,7 @@
 
 using namespace quilvane;
 using namespace quilvane::fuzz;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -39,13 +40,14 @@ bool IsWhollyIn(std::string encoding, std::string_view bytes)
 }
 
 /// The lines that a range selects, by counting them in the whole text.
-std::string Selected(std::string_view text, QVRange range, char eol)
+std::string Selected(std::string_view text, QVRange range, std::string_view eol)
 {
     if (range.is_open())
         return {};
     std::vector<std::string_view> lines;
     for (std::size_t start = 0; start < text.size();) {
-        const auto end = std::min(text.find(eol, start), text.size() - 1) + 1;
+        const auto found = text.find(eol, start);
+        const auto end = found == text.npos ? text.size() : found + eol.size();
         lines.push_back(text.substr(start, end - start));
         start = end;
     }
@@ -69,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     FuzzInput input(data, size);
     g_text_encoding = input.pick(kEncodings);
-    const char eol = input.pick({'\n', '\r', ',', '\0', static_cast<char>(0xA9)});
+    const std::string_view eol = input.pick({"\n"sv, "\r"sv, ","sv, "\0"sv, "\xA9"sv, "§"sv, "•"sv, "😀"sv});
     const QVRange range{input.byte() % 12u, input.byte() % 12u};
     const std::size_t chunk_size = input.byte() % 64 + 1;
     const auto contents = input.rest();
