@@ -13,7 +13,7 @@ EXCHANGE = "QV_OAuthRequestAccessToken_Deprecated"
 CONSUMER = ("the key", "s&cret é")
 QUERY = "a=2&a=10&a-=1&empty=&bare&%C3%A9=%E2%82%AC+x&z=%2B%26%3D~"
 FORM = "a=1&text=caf%C3%A9+au+lait"
-REFUSED = 67
+REFUSED = -1  # nothing is sent
 
 
 def pairs(text):

@@ -21,7 +21,7 @@ class Request:
 class Response:
     body: bytes = b"ok"
     status: int = 200
-    headers: tuple = ()
+    headers: tuple = ()  # of (name, value), or of whole lines
     missing: int = 0  # bytes that are announced but never sent
 
 
@@ -57,7 +57,10 @@ class _Handler(BaseHTTPRequestHandler):
 
         self.send_response(response.status)
         for header in [*response.headers, ("Content-Length", len(response.body) + response.missing)]:
-            self.send_header(*header)
+            if isinstance(header, str):  # a line as it stands
+                self._headers_buffer.append(header.encode() + b"\r\n")
+            else:
+                self.send_header(*header)
         self.end_headers()
         self.wfile.write(response.body)
         self.close_connection |= response.missing > 0
