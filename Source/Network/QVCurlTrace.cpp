@@ -92,7 +92,9 @@ void QVCurlTrace::add(curl_infotype type, std::string_view entry)
     case CURLINFO_HEADER_OUT:
         return dump("=> Send header", masked_headers(entry));
     case CURLINFO_DATA_IN:
-        return dump("<= Recv data", token_secrets_ ? masked_data_received(entry) : std::string(entry));
+        if (token_secrets_)
+            return dump("<= Recv data", masked_data_received(entry));
+        return dump("<= Recv data", entry);
     case CURLINFO_DATA_OUT:
         return dump("=> Send data", entry);
     case CURLINFO_SSL_DATA_IN:
