@@ -10,8 +10,7 @@ namespace {
 
 short Send(const fmx::DataVect& parameters)
 {
-    // Made first, so that its end leaves the thread's transfers alike after every send, one refused before it began
-    // too.
+    // Made first: its end leaves the thread's transfer state alike after every send, one refused before it is sent too.
     QVSMTP transfer(g_smtp_host);
     const auto text = [&](unsigned index) { return ParameterAsUTF8String(parameters, index); };
     QVSMTPEmailMessage message(text(0), text(1), text(2), text(3));
