@@ -138,8 +138,12 @@ def test_an_address_cannot_add_to_the_commands(qv, smtp):
 
 
 def test_every_send_leaves_the_transfers_alike(qv, smtp, web, tmp_path):
-    for arguments, error in [({"sender": "me@example.org\nX: 1"}, errno.EINVAL), ({"to": "you@example.org>"},
-                             errno.EINVAL), ({"attachments": tmp_path / "missing"}, 2), ({}, 0)]:
+    for arguments, error in [
+        ({"sender": "me@example.org\nX: 1"}, errno.EINVAL),
+        ({"to": "you@example.org>"}, errno.EINVAL),
+        ({"attachments": tmp_path / "missing"}, 2),
+        ({}, 0),
+    ]:
         qv("QV_HTTP_GET", web.url)
         qv("QV_HTTP_SetCustomHeader", "X-Pending", "1")
         assert send(qv, **arguments) == error
