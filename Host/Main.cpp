@@ -23,7 +23,8 @@ input. All run on one thread, and the plug-in gets an idle call after each.
 
 A calculation is made of
   12  1.5  True  False   numbers and truth values
-  "text"  ¶              text, with \" and \\ inside the quotes; ¶ is a carriage return, inside or outside them
+  "text"  ¶              text, with \" and \\ inside the quotes; ¶ is a carriage return, inside or outside them,
+                         and \¶ inside them a ¶ of the text
   &  + - * /  ( )        joining and arithmetic
   Char ( n )             the character with that code
   Get ( TemporaryPath )  the host's temporary folder

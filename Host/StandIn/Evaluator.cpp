@@ -200,6 +200,8 @@ private:
                 fail("expected a closing quote");
             if (take_if(kPilcrow))
                 content += '\r';
+            else if (take_if("\\¶"))
+                content += kPilcrow;
             else if (rest_.starts_with("\\\"") || rest_.starts_with("\\\\"))
                 content += take(2).back();
             else

@@ -4,6 +4,8 @@
 #include "Bridge/QVHostHelpers.h"
 #include "Core/QVText.h"
 
+#include <boost/algorithm/string/replace.hpp>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -29,6 +31,12 @@ std::string ArgumentText(const fmx::Data& value)
     return numeric ? std::to_string(DataAsLong(value)) : DataAsUTF8String(value);
 }
 
+/// The text as it stands between quotes, where the host reads a pilcrow as a carriage return unless it is escaped.
+std::string Quoted(std::string_view text)
+{
+    return boost::replace_all_copy(BackslashEscaped(text), "¶", "\\¶");
+}
+
 /// The length of the comment that a calculation begins with, or 0.
 std::size_t CommentLength(std::string_view calculation)
 {
@@ -52,7 +60,7 @@ std::string Substituted(std::string_view calculation, const std::vector<Argument
             // A lone backslash, as in "C:\###0###", must not pair up with the first character that is inserted.
             if (std::exchange(after_backslash, false))
                 output += '\\';
-            output += quoted ? BackslashEscaped(argument->text) : argument->text;
+            output += quoted ? Quoted(argument->text) : argument->text;
             length = argument->placeholder.size();
             continue;
         }

@@ -22,13 +22,17 @@ Cipher cipher_from_name(const QVOpenSSLScope& openssl, const std::string& name)
     return cipher;
 }
 
-/// Without its tag nobody can decrypt the output of SIV, and the CBC ciphers that are stitched to an HMAC pad nothing
-/// but TLS records.
+/// Without its tag nobody can decrypt the output of SIV.
 bool IsUsable(const EVP_CIPHER* cipher)
 {
+    return EVP_CIPHER_get_mode(cipher) != EVP_CIPH_SIV_MODE;
+}
+
+/// Key wrapping has no form for empty data, and a CCM decryption of none would be the only one to pass unchecked.
+bool RefusesEmptyData(const QVCipherOperation& operation, const EVP_CIPHER* cipher)
+{
     const int mode = EVP_CIPHER_get_mode(cipher);
-    const bool authenticates = EVP_CIPHER_get_flags(cipher) & EVP_CIPH_FLAG_AEAD_CIPHER;
-    return mode != EVP_CIPH_SIV_MODE && !(mode == EVP_CIPH_CBC_MODE && authenticates);
+    return mode == EVP_CIPH_WRAP_MODE || (mode == EVP_CIPH_CCM_MODE && !operation.encrypts);
 }
 
 bool SetKeySize(EVP_CIPHER_CTX* context, std::size_t size)
@@ -66,7 +70,10 @@ Bytes RunCipher(const QVCipherOperation& operation, const std::string& name, Byt
                 bool padding)
 {
     const QVOpenSSLScope openssl;
-    const auto context = Start(operation, cipher_from_name(openssl, name).get(), key, iv, padding);
+    const auto cipher = cipher_from_name(openssl, name);
+    const auto context = Start(operation, cipher.get(), key, iv, padding);
+    if (data.empty() && RefusesEmptyData(operation, cipher.get()))
+        throw QVPlugin_Exception(operation.update_error);
 
     const auto capacity = data.size() + EVP_MAX_BLOCK_LENGTH;
     if (!std::in_range<int>(capacity))

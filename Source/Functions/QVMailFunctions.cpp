@@ -10,6 +10,8 @@ namespace {
 
 short Send(const fmx::DataVect& parameters)
 {
+    // Made first: its end leaves the thread's transfer state alike after every send, one refused before it is sent too.
+    QVSMTP transfer(g_smtp_host);
     const auto text = [&](unsigned index) { return ParameterAsUTF8String(parameters, index); };
     QVSMTPEmailMessage message(text(0), text(1), text(2), text(3));
     message.set_cc_addresses(text(4));
@@ -22,7 +24,7 @@ short Send(const fmx::DataVect& parameters)
         g_smtp_attachments.add(path, kDefaultAttachmentType);
     message.set_attachments(g_smtp_attachments.list());
 
-    return QVSMTP(g_smtp_host).send(message);
+    return transfer.send(message);
 }
 
 } // namespace

@@ -5,8 +5,6 @@
 #include "Core/QVError.h"
 #include "Network/QVCurl.h"
 
-#include <boost/algorithm/string/replace.hpp>
-
 namespace quilvane {
 
 namespace {
@@ -67,12 +65,6 @@ void TransferToText(QVRequest request, Bytes (QVCurl::*operation)(), fmx::Data& 
     SetResult(body, result);
 }
 
-std::string ResponseHeader(const std::string& name)
-{
-    const auto lines = boost::replace_all_copy(g_http_response_headers, "\r\n", "\n");
-    return QVValueList<std::string>(lines, "\n", false, false).starts_with(name + ": ");
-}
-
 } // namespace
 
 fmx::errcode QV_HTTP_GET(short, const fmx::ExprEnv&, const fmx::DataVect& parameters, fmx::Data& result)
@@ -125,7 +117,9 @@ fmx::errcode QV_HTTP_ResponseHeaders(short, const fmx::ExprEnv&, const fmx::Data
 {
     return Guarded([&] {
         const bool all = parameters.Size() == 0;
-        SetResult(all ? g_http_response_headers : ResponseHeader(ParameterAsUTF8String(parameters, 0)), result);
+        SetResult(all ? g_http_response_headers
+                      : ResponseHeaderValues(g_http_response_headers, ParameterAsUTF8String(parameters, 0)),
+                  result);
     });
 }
 
@@ -138,8 +132,9 @@ fmx::errcode QV_Net_Set_Header(short id, const fmx::ExprEnv&, const fmx::DataVec
 {
     return Guarded([&] {
         auto& headers = id == kHTTPSetCustomHeaderID ? g_http_custom_headers : g_smtp_custom_headers;
-        set_name_value_pair(parameters, headers, SingleHeaderLine);
-        SetResult(kNoError, result);
+        const auto error = Attempt([&] { set_name_value_pair(parameters, headers, SingleHeaderLine); });
+        SetResult(error, result);
+        return error;
     });
 }
 

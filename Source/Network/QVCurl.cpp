@@ -44,6 +44,14 @@ std::string Login(const std::string& username, const std::string& password)
     return join(SingleHeaderLine(username), SingleHeaderLine(password), ":");
 }
 
+/// libcurl drops a bare name, sends "Name;" as a header without a value, and leaves out its own header for "Name:".
+std::string HeaderLine(const std::string& name, const std::string& value)
+{
+    if (value.empty() && !name.empty() && !name.ends_with(':'))
+        return name + ';';
+    return join(name, value, ": ");
+}
+
 std::string SFTPDeleteCommand(std::string_view path)
 {
     // libcurl reads this as the home folder only outside quotes. A relative path begins there too.
@@ -159,8 +167,7 @@ void QVCurl::sign(const QVOAuth& signer)
 {
     if (signer.sign_url(request_.url, request_.parameters, http_method_as_string(request_.method)) == kNoError)
         return;
-    RecordError(CURLE_LOGIN_DENIED); // No destructor will publish it.
-    check(CURLE_LOGIN_DENIED);
+    check(CURLE_LOGIN_DENIED); // The call records -1, as for any other transfer that cannot be set up.
 }
 
 void QVCurl::set_proxy(const host_details& proxy)
@@ -176,7 +183,7 @@ void QVCurl::set_custom_headers(const QVHeaders& headers)
 {
     headers_ = {};
     for (const auto& [name, value] : headers)
-        headers_.append(join(name, value, ": "));
+        headers_.append(HeaderLine(name, value));
     easy_setopt(CURLOPT_HTTPHEADER, headers_.get());
 }
 

@@ -84,11 +84,17 @@ void QVCurlTrace::add(curl_infotype type, std::string_view entry)
         return;
     case CURLINFO_HEADER_IN:
         logging_in_ = logging_in_ && entry.starts_with("334"); // The server's next challenge.
+        // libcurl reports the data before it removes a transfer encoding, and a content encoding stays.
+        masks_data_received_ =
+            masks_data_received_ || (token_secrets_ && (StartsWithIgnoringCase(entry, "Transfer-Encoding:") ||
+                                                        StartsWithIgnoringCase(entry, "Content-Encoding:")));
         return dump("<= Recv header", entry);
     case CURLINFO_HEADER_OUT:
         return dump("=> Send header", masked_headers(entry));
     case CURLINFO_DATA_IN:
-        return dump("<= Recv data", receives_secret_ ? std::string_view(std::string(entry.size(), '*')) : entry);
+        if (token_secrets_)
+            return dump("<= Recv data", masked_data_received(entry));
+        return dump("<= Recv data", entry);
     case CURLINFO_DATA_OUT:
         return dump("=> Send data", entry);
     case CURLINFO_SSL_DATA_IN:
@@ -104,9 +110,38 @@ void QVCurlTrace::clear()
 {
     std::string().swap(text_);
     logging_in_ = false;
-    receives_secret_ = false;
+    token_secrets_.reset();
+    masks_data_received_ = false;
     cut_header_line_.reset();
     cut_before_line_feed_ = false;
+}
+
+std::string QVTokenSecretMask::masked(std::string_view piece)
+{
+    constexpr std::string_view kName = "oauth_token_secret=";
+    const auto carried = std::exchange(tail_, {});
+    auto text = carried + std::string(piece);
+    for (std::size_t position = 0; position < text.size();) {
+        if (in_secret_) {
+            const auto end = std::min(text.find('&', position), text.size());
+            Mask(text, position, end);
+            in_secret_ = end == text.size();
+            position = end;
+        } else if (const auto name = text.find(kName, position); name != kNowhere) {
+            in_secret_ = true;
+            position = name + kName.size();
+        } else {
+            tail_ = text.substr(std::max(position, text.size() - std::min(text.size(), kName.size() - 1)));
+            break;
+        }
+    }
+    // The carried bytes, shorter than the name, hold none of the secret.
+    return text.substr(carried.size());
+}
+
+std::string QVCurlTrace::masked_data_received(std::string_view data)
+{
+    return masks_data_received_ ? std::string(data.size(), '*') : token_secrets_->masked(data);
 }
 
 std::string QVCurlTrace::masked_headers(std::string_view headers)

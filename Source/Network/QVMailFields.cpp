@@ -1,11 +1,13 @@
 #include "Network/QVMailFields.h"
 
+#include "Core/QVError.h"
 #include "Core/QVText.h"
 #include "Crypto/QVBase64.h"
 #include "Network/QVTransferSettings.h"
 #include "Network/QVURLEncoding.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace quilvane {
 
@@ -47,6 +49,18 @@ std::string Skeleton(std::string_view text)
             std::erase(openers, text[start]); // Or a text full of them would take quadratic time.
     }
     return skeleton;
+}
+
+/// Whether nothing but blanks and comments stands in the text from `start` on.
+bool OnlyComments(std::string_view text, std::size_t start)
+{
+    while ((start = text.find_first_not_of(" \t", start)) != kNowhere) {
+        const auto end = text[start] == '(' ? ClosingMark(text, start) : kNowhere;
+        if (end == kNowhere)
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 std::string Unquoted(std::string_view name)
@@ -92,10 +106,17 @@ QVValueList<std::string> get_address_list(std::string_view text)
 
 std::string strip_address(const std::string& address)
 {
-    const auto skeleton = Skeleton(address);
-    const auto start = skeleton.find('<');
-    const auto end = skeleton.find('>', start);
-    return end == kNowhere ? address : address.substr(start, end + 1 - start);
+    // libcurl would end the path at an angle bracket of its own, and send what follows as parameters of the command.
+    const auto start = Skeleton(address).find('<');
+    if (start == kNowhere) {
+        if (address.find_first_of("<>") != kNowhere)
+            throw QVPlugin_Exception(EINVAL);
+        return address;
+    }
+    const auto end = address.find_first_of("<>", start + 1);
+    if (end == kNowhere || address[end] != '>' || !OnlyComments(address, end + 1))
+        throw QVPlugin_Exception(EINVAL);
+    return address.substr(start, end + 1 - start);
 }
 
 std::string AddressField(const QVValueList<std::string>& addresses)

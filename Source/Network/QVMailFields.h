@@ -21,7 +21,8 @@ std::string SingleMailLine(std::string_view text);
 /// The addresses of one line, trimmed. A comma between quotes or in a comment separates nothing.
 QVValueList<std::string> get_address_list(std::string_view text);
 
-/// The part in angle brackets, with them; all of the text when it has none.
+/// The path of an address as the SMTP commands take it: the part in angle brackets, with them, or all of the text when
+/// it has none. Throws EINVAL for an angle bracket within the path, and for anything but comments after it.
 std::string strip_address(const std::string& address);
 
 /// The addresses as the value of a field. Display names that are not ASCII are encoded.

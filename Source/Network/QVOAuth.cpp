@@ -117,7 +117,7 @@ QVForm QVOAuth::protocol_parameters(const std::string& signature_method, const s
 std::string QVOAuth::http_request(const std::string& url, const std::string& post_args)
 try {
     QVCurl transfer({.url = url, .method = qv_http_method::kPost, .parameters = post_args});
-    g_curl_trace.mask_received_data(); // The reply holds the token's secret.
+    g_curl_trace.mask_token_secrets(); // The reply holds the token's secret.
     return std::string(AsText(transfer.download()));
 } catch (const QVCurl_Exception&) {
     return {};

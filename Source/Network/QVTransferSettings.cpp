@@ -2,6 +2,9 @@
 
 #include "Core/QVError.h"
 #include "Core/QVText.h"
+#include "Core/QVValueList.h"
+
+#include <boost/algorithm/string/replace.hpp>
 
 #include <cerrno>
 
@@ -20,6 +23,20 @@ std::string SingleHeaderLine(std::string text)
     if (text.find_first_of(kLineBreaks) != std::string::npos)
         throw QVPlugin_Exception(EINVAL);
     return text;
+}
+
+std::string ResponseHeaderValues(const std::string& headers, std::string_view name)
+{
+    const QVValueList<std::string> lines(boost::replace_all_copy(headers, "\r\n", "\n"), "\n", false, false);
+    QVValueList<std::string> values;
+    for (const std::string_view line : lines.values) {
+        if (line.size() <= name.size() || line[name.size()] != ':' || !StartsWithIgnoringCase(line, name))
+            continue;
+        const auto value = line.substr(name.size() + 1);
+        values.values.emplace_back(
+            line.starts_with(name) ? value.substr(std::min(value.find_first_not_of(" \t"), value.size())) : line);
+    }
+    return values.join();
 }
 
 } // namespace quilvane

@@ -33,6 +33,10 @@ inline constinit thread_local int g_http_response_code = 0;
 extern thread_local std::string g_http_response_headers;
 extern thread_local QVCurlTrace g_curl_trace;
 
+/// The values of the header lines of that name in `headers`, joined with carriage returns. The blanks after the colon
+/// are optional. A line whose name is written in another case than `name` is given whole.
+std::string ResponseHeaderValues(const std::string& headers, std::string_view name);
+
 /// A part of a header or a command, without the line breaks at its end. One elsewhere would begin a header or a command
 /// of its own, and throws EINVAL.
 std::string SingleHeaderLine(std::string text);

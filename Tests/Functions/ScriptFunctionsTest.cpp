@@ -38,7 +38,7 @@ TEST_F(ScriptFunctions, ARefusedInstallKeepsTheEarlierCalculation)
 
 TEST_F(ScriptFunctions, AParameterCannotLeaveItsQuotes)
 {
-    const std::string hostile = R"(" & 6*7 & "\" ###1### \)";
+    const std::string hostile = R"(" & 6*7 & "\" ###1### ¶ \¶ \)";
     host::CurrentSession().variables["hostile"] = ToValue(hostile);
     const std::pair<const char*, std::string> cases[] = {
         {R"("<###0###>" & ###1###)", '<' + hostile + ">x"},

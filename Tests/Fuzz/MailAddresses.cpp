@@ -24,6 +24,21 @@ std::string Decoded(std::string_view words)
     return text;
 }
 
+/// The path of an address, which libcurl puts between angle brackets unless it begins with one, has only those two.
+void CheckPath(const std::string& address)
+{
+    std::string path;
+    try {
+        path = strip_address(address);
+    } catch (const QVPlugin_Exception& exception) {
+        Expect(exception.code() == EINVAL && address.find_first_of("<>") != address.npos);
+        return;
+    }
+    Expect(address.find(path) != address.npos);
+    const auto command = path.starts_with('<') ? path : '<' + path + '>';
+    Expect(command.find_first_of("<>", 1) == command.size() - 1 && command.ends_with('>'));
+}
+
 /// A list of recipients as a caller gives it: addresses separated by commas, on lines separated by carriage returns.
 void CheckAddresses(std::string_view text)
 {
@@ -37,8 +52,7 @@ void CheckAddresses(std::string_view text)
         }
         for (const auto& address : addresses.values) {
             Expect(!address.empty() && Trimmed(address) == address && line.find(address) != line.npos);
-            const auto stripped = strip_address(address);
-            Expect(stripped == address || (stripped.starts_with('<') && stripped.ends_with('>')));
+            CheckPath(address);
         }
         Expect(addresses.values.empty() == AddressField(addresses).empty());
     }

@@ -16,6 +16,7 @@ TEST_F(Evaluator, KnowsItsSmallLanguage)
         {"( 1 + 2 ) / 6 & 0.1 + 0.2", ".5.3"},
         {"63902779200123 + 1", "63902779200124"},
         {R"("a\"b\\c\d¶" & ¶ & Char ( 128512 ))", "a\"b\\c\\d\r\r😀"},
+        {R"("\¶¶\\¶\\\¶")", "¶\r\\\r\\¶"},
         {R"("12 apples" * True & False & $unset)", "120"},
         {"Get ( TemporaryPath )", "/Volume/var/tmp/"},
         {"QV_Version & QV_FileTypeFolder ( )", "4.1.42"},

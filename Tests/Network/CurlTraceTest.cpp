@@ -47,6 +47,18 @@ TEST(CurlTrace, BreaksLinesAfter64BytesAndAtLineBreaks)
     EXPECT_TRUE(Dump(trace, CURLINFO_DATA_IN, std::string(4097, 'a')).ends_with("\r0x1000: a\r"));
 }
 
+TEST(CurlTrace, MasksAllDataReceivedThatIsEncodedWhileItMasksTokenSecrets)
+{
+    for (const auto* header : {"Transfer-Encoding: chunked\r\n", "content-encoding: gzip\r\n"}) {
+        QVCurlTrace trace;
+        trace.add(CURLINFO_HEADER_IN, header);
+        EXPECT_EQ(Dump(trace, CURLINFO_DATA_IN, "5\r\noauth"), "0000: 5\r00x3: oauth\r");
+        trace.mask_token_secrets();
+        trace.add(CURLINFO_HEADER_IN, header);
+        EXPECT_EQ(Dump(trace, CURLINFO_DATA_IN, "8\r\n_token_"), "0000: **********\r");
+    }
+}
+
 TEST(CurlTrace, MasksCredentialsAndAWholeLoginExchange)
 {
     const std::tuple<curl_infotype, std::string_view, std::string_view> dialogue[] = {

@@ -1,6 +1,7 @@
 import email
 import email.policy
 import os
+import subprocess
 
 import pytest
 
@@ -43,6 +44,17 @@ def test_an_error_status_is_a_response_like_any_other(qv, web):
     for name, value in [("Content-Type", "text/html"), ("content-type", "Content-Type: text/html"),
                         ("Set-Cookie", "a=1\rb=2"), ("Content", ""), ("", "")]:
         assert qv("QV_HTTP_ResponseHeaders", name) == value
+
+
+def test_a_header_is_found_with_or_without_blanks_after_its_colon(qv, web):
+    lines = ["X-Colon:nospace", "X-Tab:\tvalue", "X-Blanks:   three", "X-Colonel: other", "x-lower:whole"]
+    url = web.route("/headers", Response(headers=lines))
+    qv("QV_HTTP_GET", url)
+    for name in ["X-Colon", "X-Tab", "X-Blanks", "X-Colonel", "X-Col"]:
+        curl = subprocess.run(["curl", "--silent", "--noproxy", "*", "--output", "/dev/null",
+                               "--write-out", f"%header{{{name}}}", url], capture_output=True, text=True, check=True)
+        assert qv("QV_HTTP_ResponseHeaders", name) == curl.stdout, name
+    assert qv("QV_HTTP_ResponseHeaders", "X-Lower") == "x-lower:whole"
 
 
 def test_a_failed_transfer_leaves_its_code_and_no_response(qv, web):
@@ -141,6 +153,19 @@ def test_a_download_that_cannot_be_stored_fails(qv, web, tmp_path):
     assert qv("QV_HTTP_ResponseCode") == 0
 
 
+def test_a_custom_header_without_a_value_is_sent_empty(qv, web):
+    def received(*header):
+        qv("QV_HTTP_SetCustomHeader", *header)
+        qv("QV_HTTP_GET", web.url)
+        return web.last.headers
+
+    subprocess.run(["curl", "--silent", "--noproxy", "*", "--header", "X-Request-Id;", web.url], check=True)
+    assert web.last.headers["X-Request-Id"] == ""
+    assert received("X-Request-Id", "")["X-Request-Id"] == ""
+    assert received("X-Request-Id", "1")["X-Request-Id"] == "1"
+    assert "Accept" in received("X-Other", "") and "Accept" not in received("Accept:", "")
+
+
 def test_custom_headers_serve_the_next_transfer_that_can_be_built(qv, web, nowhere):
     def sent():
         qv("QV_HTTP_GET", web.url)
@@ -152,7 +177,7 @@ def test_custom_headers_serve_the_next_transfer_that_can_be_built(qv, web, nowhe
     qv("QV_SMTPSetHeader", "X-Mail", "3")
     for function in ["QV_HTTP_SetCustomHeader", "QV_SMTPSetHeader"]:
         for name, value in [("X-Kept", "a\r\nX-Injected: b"), ("X-Kept", "\ra"), ("X-A: a\nX-B", "b")]:
-            assert qv.attempt(function, name, value) == Outcome(22, None)
+            assert qv.attempt(function, name, value) == Outcome(22, 22)
     assert qv.error_of("QV_HTTP_POST", web.url, "@") == -1
     assert sent() == {"X-Kept": "1"}
     assert sent() == {}

@@ -127,6 +127,33 @@ def test_every_form_of_address_reaches_its_recipient(qv, smtp):
     assert smtp.last.recipients == ["a@example.org", "b@example.org", "postmaster"]
 
 
+def test_an_address_cannot_add_to_the_commands(qv, smtp):
+    for address in ["me@example.org> SMTPUTF8 X=", "<me@example.org> NOTIFY=NEVER", "Me <me@example.org> ORCPT=x",
+                    "<a<b@example.org>", "Me <me@example.org", "a>b@example.org", '"x>" me@example.org',
+                    '<me@example.org> "x"', "<a@example.org> <b@example.org>", "Me <me@example.org> (open"]:
+        for field in ["sender", "to", "cc", "bcc"]:
+            assert send(qv, **{field: address}) == errno.EINVAL, (field, address)
+            assert "Send header" not in qv.trace()
+    assert smtp.mails == []
+
+
+def test_every_send_leaves_the_transfers_alike(qv, smtp, web, tmp_path):
+    for arguments, error in [
+        ({"sender": "me@example.org\nX: 1"}, errno.EINVAL),
+        ({"to": "you@example.org>"}, errno.EINVAL),
+        ({"attachments": tmp_path / "missing"}, 2),
+        ({}, 0),
+    ]:
+        qv("QV_HTTP_GET", web.url)
+        qv("QV_HTTP_SetCustomHeader", "X-Pending", "1")
+        assert send(qv, **arguments) == error
+        assert (qv("QV_HTTP_ResponseCode"), qv("QV_HTTP_ResponseHeaders")) == (0, "")
+        assert "HTTP/1.1" not in qv.trace()
+        qv("QV_HTTP_GET", web.url)
+        assert "X-Pending" not in web.last.headers
+    assert len(smtp.mails) == 1
+
+
 def test_a_line_break_inside_a_value_sends_nothing(qv, smtp, tmp_path, binary_file):
     for field in ["sender", "to", "cc", "bcc", "reply_to"]:
         qv("QV_SMTPSetHeader", "X-Once", "1")

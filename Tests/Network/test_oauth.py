@@ -1,4 +1,5 @@
 import json
+import re
 import subprocess
 from urllib.parse import parse_qsl
 
@@ -13,7 +14,7 @@ EXCHANGE = "QV_OAuthRequestAccessToken_Deprecated"
 CONSUMER = ("the key", "s&cret é")
 QUERY = "a=2&a=10&a-=1&empty=&bare&%C3%A9=%E2%82%AC+x&z=%2B%26%3D~"
 FORM = "a=1&text=caf%C3%A9+au+lait"
-REFUSED = 67
+REFUSED = -1  # nothing is sent
 
 
 def pairs(text):
@@ -66,16 +67,36 @@ def test_each_exchange_is_signed_and_leaves_its_signer(qv, web, token_url):
     assert (web.last.method, web.last.body) == ("GET", b"")
 
 
+def masked(reply):
+    """The reply as the trace shows it."""
+    return re.sub(r"(?<=oauth_token_secret=)[^&]*", lambda found: "*" * len(found[0]), reply)
+
+
 def test_the_secret_of_a_token_shows_neither_in_the_trace_nor_in_the_report(qv, web, token_url):
     for request_token, filled, other in [((), "Request", "Access"), (("a", "b"), "Access", "Request")]:
         qv(EXCHANGE, token_url, *CONSUMER, *request_token)
         report = qv("QV_DebugInformation")
-        assert "Recv data" in report and "secret" not in report and "cret é" not in report
+        assert "0000: oauth_token_secret=************&oauth_token=tok%20en" in qv.trace()
+        assert "Recv data" in report and "top" not in report and "cret é" not in report
         assert json.loads(report)["Curl Information"]["OAuth Information"] == {
             f"{filled} Key": "tok en", f"{filled} Secret": "to******et", f"{other} Key": "", f"{other} Secret": "",
             "Last Error": ""}
     qv("QV_HTTP_GET", web.url)
     assert "0000: ok\n" in qv.trace()
+
+
+def test_the_trace_shows_all_of_a_reply_but_the_secret(qv, web):
+    secret = "s" * 70 + "%26"
+    for reply, pauses, error in [
+        ("oauth_problem=signature_invalid&oauth_problem_advice=check%20the%20key", (), 1),
+        (f"oauth_token=a&oauth_token_secret={secret}", (20, 30, 50), 0),
+        (f"oauth_token_secret={secret}&oauth_token=a&x=oauth_token_secret", (5, 100), 1),
+    ]:
+        url = web.route("/token", Response(reply.encode(), pauses=pauses))
+        assert qv.error_of(EXCHANGE, url, *CONSUMER) == error
+        received = re.findall(r"<= Recv data, \d+ bytes .*\n((?:[0-9a-fx]{4}: .*\n)+)", qv.trace())
+        shown = "".join(line[6:] for entry in received for line in entry.splitlines())
+        assert shown == masked(reply) and "sss" not in qv.trace()
 
 
 def test_a_failed_exchange_turns_signing_off(qv, web, token_url, nowhere):

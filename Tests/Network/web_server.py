@@ -3,6 +3,7 @@
 import base64
 import hashlib
 import threading
+import time
 from dataclasses import dataclass
 from email.message import Message
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -21,8 +22,9 @@ class Request:
 class Response:
     body: bytes = b"ok"
     status: int = 200
-    headers: tuple = ()
+    headers: tuple = ()  # of (name, value), or of whole lines
     missing: int = 0  # bytes that are announced but never sent
+    pauses: tuple = ()  # offsets in the body at which the server waits a little, so that it arrives in pieces
 
 
 def basic_login(username, password):
@@ -57,9 +59,16 @@ class _Handler(BaseHTTPRequestHandler):
 
         self.send_response(response.status)
         for header in [*response.headers, ("Content-Length", len(response.body) + response.missing)]:
-            self.send_header(*header)
+            if isinstance(header, str):  # a line as it stands
+                self._headers_buffer.append(header.encode() + b"\r\n")
+            else:
+                self.send_header(*header)
         self.end_headers()
-        self.wfile.write(response.body)
+        for start, end in zip((0, *response.pauses), (*response.pauses, len(response.body))):
+            if start:
+                self.wfile.flush()
+                time.sleep(0.05)
+            self.wfile.write(response.body[start:end])
         self.close_connection |= response.missing > 0
 
     do_GET = do_POST = do_PUT = do_PATCH = do_DELETE = _serve
