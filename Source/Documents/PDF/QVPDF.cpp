@@ -9,6 +9,7 @@
 
 #include <boost/interprocess/streams/bufferstream.hpp>
 
+#include <algorithm>
 #include <mutex>
 #include <ostream>
 #include <utility>
@@ -30,7 +31,22 @@ public:
     explicit MemoryDevice(Bytes content) : BytesAsStream{std::move(content)}, PdfInputDevice(&stream) {}
 };
 
-PDFDocument Load(Bytes bytes)
+/// PoDoFo numbers an object as the file does where the table points, so that a damaged table can give two objects one
+/// number, which would then be written twice. Of those, the one that PoDoFo finds by the number stays.
+void ForgetDuplicates(PdfVecObjects& objects)
+{
+    std::vector<PdfObject*> others;
+    for (auto* object : objects) {
+        if (object != objects.GetObject(object->Reference()))
+            others.push_back(object);
+    }
+    for (auto* other : others)
+        delete objects.RemoveObject(std::find(objects.begin(), objects.end(), other));
+}
+
+} // namespace
+
+PDFDocument LoadPDF(Bytes bytes)
 {
     // PoDoFo recurses through up to 256 levels of arrays and dictionaries.
     RequireStack(256 * 1024);
@@ -43,14 +59,13 @@ PDFDocument Load(Bytes bytes)
     device.Device()->Clear();
     device.Device()->Seek(0);
     document->LoadFromDevice(device);
+    ForgetDuplicates(document->GetObjects());
     MendStreamLengths(*document, device, file);
     DecryptAll(*document);
     // This forgets the unused numbers, which take quadratic time to write.
     document->GetObjects().SetCanReuseObjectNumbers(false);
     return document;
 }
-
-} // namespace
 
 PDFDocument NewPDF()
 {
@@ -71,7 +86,7 @@ PDFDocument LoadPDF(const Path& path)
         throw std::bad_alloc();
     if (error != kNoError)
         throw PdfError(ePdfError_FileNotFound);
-    return Load(std::move(bytes));
+    return LoadPDF(std::move(bytes));
 }
 
 PDFDocument ParameterAsPDF(const fmx::DataVect& parameters, unsigned index)
@@ -81,7 +96,7 @@ PDFDocument ParameterAsPDF(const fmx::DataVect& parameters, unsigned index)
 
     auto bytes = ParameterAsVectorChar(parameters, index);
     StopIfErrorRecorded();
-    return Load(std::move(bytes));
+    return LoadPDF(std::move(bytes));
 }
 
 void WritePDF(PdfMemDocument& document, QVFile& file)
