@@ -328,6 +328,7 @@ TEST_F(PDF, HostileDocumentsNeitherCrashNorHangNorPrint)
     const std::tuple<const char*, Objects, int> cases[] = {
         {"loop of nodes", {{2, "<</Type/Pages/Kids[100 0 R 2 0 R]/Count 2>>"}}, 10},
         {"missing page", {{2, "<</Type/Pages/Kids[100 0 R 9 0 R]/Count 2>>"}}, 11},
+        {"missing page of the next number", {{2, "<</Type/Pages/Kids[100 0 R 102 0 R 104 0 R]/Count 3>>"}}, 11},
         {"loop of references", {{100, "100 0 R"}}, 11},
         {"false count", {{2, "<</Type/Pages/Kids[100 0 R 102 0 R]/Count 2147483647>>"}}, 0},
         {"own parent", {{100, "<</Type/Page/Parent 100 0 R/Annots[100 0 R]>>"}}, 0},
