@@ -10,8 +10,10 @@
 #include <boost/interprocess/streams/bufferstream.hpp>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <ostream>
+#include <unordered_set>
 #include <utility>
 
 namespace quilvane {
@@ -32,12 +34,27 @@ public:
 };
 
 /// PoDoFo numbers an object as the file does where the table points, so that a damaged table can give two objects one
-/// number, which would then be written twice. Of those, the one that PoDoFo finds by the number stays.
-void ForgetDuplicates(PdfVecObjects& objects)
+/// number, which would then be written twice, or give one the number 0, which is no object's. Of two, the one that
+/// PoDoFo holds on to stays.
+void ForgetMisnumbered(PdfMemDocument& document)
 {
+    const auto* info = document.GetInfo();
+    const auto* tree = document.GetPagesTree();
+    const std::unordered_set<const PdfObject*> held{document.GetCatalog(), info ? info->GetObject() : nullptr,
+                                                    tree ? tree->GetObject() : nullptr};
+    auto& objects = document.GetObjects();
+    std::map<PdfReference, PdfObject*> kept;
+    for (auto* object : objects) {
+        const auto [entry, added] = kept.try_emplace(object->Reference(), object);
+        if (!added && held.contains(object))
+            entry->second = object;
+    }
     std::vector<PdfObject*> others;
     for (auto* object : objects) {
-        if (object != objects.GetObject(object->Reference()))
+        const bool numbered = object->Reference().ObjectNumber() != 0;
+        if (!numbered && held.contains(object))
+            throw PdfError(ePdfError_BrokenFile);
+        if (!numbered || kept.at(object->Reference()) != object)
             others.push_back(object);
     }
     for (auto* other : others)
@@ -59,7 +76,7 @@ PDFDocument LoadPDF(Bytes bytes)
     device.Device()->Clear();
     device.Device()->Seek(0);
     document->LoadFromDevice(device);
-    ForgetDuplicates(document->GetObjects());
+    ForgetMisnumbered(*document);
     MendStreamLengths(*document, device, file);
     DecryptAll(*document);
     // This forgets the unused numbers, which take quadratic time to write.
