@@ -225,6 +225,19 @@ TEST_F(PDF, NothingOfThePagesLeftOutSurvives)
                                        HasSubstr("onward"), HasSubstr("(open)")));
 }
 
+TEST_F(PDF, ContentIsDecodedOnceAndAGigabyteAtMostForEachCall)
+{
+    // Pages 1 and 2 share their content, and page 3 has the same again: a megabyte that expands to 600 MiB, each.
+    const auto content = Stream(Deflated(Showing("a1") + std::string(1 << 20, ' '), 600), "/Filter/FlateDecode");
+    const auto document = Document(
+        With(Pages("a", 3), {{101, content}, {102, "<</Type/Page/Parent 2 0 R/Contents 101 0 R>>"}, {105, content}}));
+    const auto two = call("QV_PDFGetPages", document, "", 1, 2);
+    scratch.write("x.pdf", two.stream("FILE"));
+    EXPECT_EQ(scratch.run("qpdf --show-npages x.pdf"), "2\n");
+    EXPECT_THAT(two.stream("FILE"), HasSubstr("/Helvetica"));
+    EXPECT_THAT(call("QV_PDFGetPages", document, "", 2, 3), AllOf(FailsWith(7), HasNoResult()));
+}
+
 TEST_F(PDF, HiddenLayersStayHiddenAndFieldsKeepTheirValues)
 {
     for (const std::string settings : {"/OFF[5 0 R]", "/BaseState/OFF/ON[6 0 R]"}) {

@@ -28,13 +28,22 @@ public:
 
     void scan(std::string_view bytes)
     {
-        for (const unsigned char byte : bytes) {
-            if (in_name_ && PdfTokenizer::IsRegular(byte)) {
-                name_ += static_cast<char>(byte);
-            } else {
-                close();
-                in_name_ = byte == '/';
+        while (!bytes.empty()) {
+            if (!in_name_) {
+                const auto slash = bytes.find('/');
+                if (slash == bytes.npos)
+                    return;
+                bytes.remove_prefix(slash + 1);
+                in_name_ = true;
+                continue;
             }
+            const auto end = std::ranges::find_if_not(
+                bytes, [](char byte) { return PdfTokenizer::IsRegular(static_cast<unsigned char>(byte)); });
+            name_.append(bytes.begin(), end);
+            if (end == bytes.end())
+                return; // The name may go on in the next piece.
+            close();
+            bytes = {end, bytes.end()}; // The byte after the name may begin the next one.
         }
     }
 
@@ -64,13 +73,14 @@ public:
     }
     void Close() override {}
 
-    /// What has come so far, which is then forgotten.
-    std::string take()
+    /// What has come since the last clear().
+    std::string_view bytes() const
     {
         if (error_ != kNoError)
             throw QVPlugin_Exception(error_);
-        return std::exchange(bytes_, {});
+        return bytes_;
     }
+    void clear() { bytes_.clear(); }
 
 private:
     std::string bytes_;
@@ -113,7 +123,7 @@ public:
         for (std::size_t index = 0; index < stages_.size(); ++index) {
             stages_[index].begun = false;
             stages_[index].filter->EndDecode();
-            feed(index + 1, produced(index), sink);
+            pass_on(index, sink);
         }
     }
 
@@ -140,16 +150,19 @@ private:
         for (std::size_t offset = 0; offset < bytes.size(); offset += kPiece) {
             const auto piece = bytes.substr(offset, kPiece);
             stages_[index].filter->DecodeBlock(piece.data(), std::ssize(piece));
-            feed(index + 1, produced(index), sink);
+            pass_on(index, sink);
         }
     }
 
-    std::string produced(std::size_t index)
+    /// Gives what a filter has decoded to the next one.
+    void pass_on(std::size_t index, const std::function<void(std::string_view)>& sink)
     {
-        auto bytes = stages_[index].output.take();
+        auto& output = stages_[index].output;
+        const auto bytes = output.bytes();
         if ((decoded_ += bytes.size()) > kMostDecodedBytes)
             throw PdfError(ePdfError_ValueOutOfRange);
-        return bytes;
+        feed(index + 1, bytes, sink);
+        output.clear();
     }
 
     std::size_t& decoded_;
