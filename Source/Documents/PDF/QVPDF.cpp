@@ -35,7 +35,8 @@ public:
 
 /// PoDoFo numbers an object as the file does where the table points, so that a damaged table can give two objects one
 /// number, which would then be written twice, or give one the number 0, which is no object's. Of two, the one that
-/// PoDoFo holds on to stays.
+/// PoDoFo holds on to stays; where it holds both, such as a catalog and the properties that it adds to a document
+/// without them, the document is broken.
 void ForgetMisnumbered(PdfMemDocument& document)
 {
     const auto* info = document.GetInfo();
@@ -46,8 +47,11 @@ void ForgetMisnumbered(PdfMemDocument& document)
     std::map<PdfReference, PdfObject*> kept;
     for (auto* object : objects) {
         const auto [entry, added] = kept.try_emplace(object->Reference(), object);
-        if (!added && held.contains(object))
-            entry->second = object;
+        if (added || !held.contains(object) || entry->second == object)
+            continue;
+        if (held.contains(entry->second))
+            throw PdfError(ePdfError_BrokenFile);
+        entry->second = object;
     }
     std::vector<PdfObject*> others;
     for (auto* object : objects) {
