@@ -5,6 +5,7 @@
 #include "Core/QVPlatform.h"
 #include "Crypto/QVOpenSSL.h"
 #include "Documents/PDF/QVPDFEncryption.h"
+#include "Documents/PDF/QVPDFObjects.h"
 #include "Documents/PDF/QVPDFStreams.h"
 
 #include <boost/interprocess/streams/bufferstream.hpp>
@@ -34,7 +35,7 @@ public:
 };
 
 /// PoDoFo numbers an object as the file does where the table points, so that a damaged table can give two objects one
-/// number, which would then be written twice, or give one the number 0, which is no object's. Of two, the one that
+/// number, which would then be written twice, or give one a number that no object may have. Of two, the one that
 /// PoDoFo holds on to stays; where it holds both, such as a catalog and the properties that it adds to a document
 /// without them, the document is broken.
 void ForgetMisnumbered(PdfMemDocument& document)
@@ -55,7 +56,8 @@ void ForgetMisnumbered(PdfMemDocument& document)
     }
     std::vector<PdfObject*> others;
     for (auto* object : objects) {
-        const bool numbered = object->Reference().ObjectNumber() != 0;
+        const auto number = object->Reference().ObjectNumber();
+        const bool numbered = number > 0 && number <= kMostObjectNumber;
         if (!numbered && held.contains(object))
             throw PdfError(ePdfError_BrokenFile);
         if (!numbered || kept.at(object->Reference()) != object)

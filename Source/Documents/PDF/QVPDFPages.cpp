@@ -110,8 +110,6 @@ void AdoptForm(PdfMemDocument& target, const PdfMemDocument& source, QVPDFCopier
 /// New objects must not take a number that the document refers to but lacks, or the reference would lead to them.
 void ReserveReferencedNumbers(PdfMemDocument& document)
 {
-    // The highest number that a reader must accept.
-    constexpr pdf_objnum kMostNumber = 8'388'607;
     auto& objects = document.GetObjects();
     PDFObjects pending;
     for (const auto* object : objects) {
@@ -122,7 +120,7 @@ void ReserveReferencedNumbers(PdfMemDocument& document)
     while (!pending.empty()) {
         const auto* value = pending.back();
         pending.pop_back();
-        if (value->IsReference() && value->GetReference().ObjectNumber() <= kMostNumber) {
+        if (value->IsReference() && value->GetReference().ObjectNumber() <= kMostObjectNumber) {
             objects.SetObjectCount(value->GetReference());
         } else if (value->IsArray()) {
             for (const auto& element : value->GetArray())
