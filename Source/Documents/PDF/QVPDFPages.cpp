@@ -111,12 +111,7 @@ void AdoptForm(PdfMemDocument& target, const PdfMemDocument& source, QVPDFCopier
 void ReserveReferencedNumbers(PdfMemDocument& document)
 {
     auto& objects = document.GetObjects();
-    PDFObjects pending;
-    for (const auto* object : objects) {
-        // Those that were added refer only to each other.
-        if (dynamic_cast<const PdfParserObject*>(object))
-            pending.push_back(object);
-    }
+    PDFObjects pending(objects.begin(), objects.end());
     while (!pending.empty()) {
         const auto* value = pending.back();
         pending.pop_back();
