@@ -1,5 +1,6 @@
 #include "Support/PluginTest.h"
 
+#define ZLIB_CONST
 #include <zlib.h>
 
 #include <map>
@@ -38,7 +39,7 @@ std::string Deflated(const std::string& block, int count = 1)
     z_stream stream{};
     deflateInit(&stream, Z_BEST_COMPRESSION);
     std::string compressed(deflateBound(&stream, block.size()) + 16, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.data()));
+    stream.next_in = reinterpret_cast<const Bytef*>(block.data());
     stream.avail_in = static_cast<uInt>(block.size());
     stream.next_out = reinterpret_cast<Bytef*>(compressed.data());
     stream.avail_out = static_cast<uInt>(compressed.size());
