@@ -37,7 +37,7 @@ public:
 /// PoDoFo numbers an object as the file does where the table points, so that a damaged table can give two objects one
 /// number, which would then be written twice, or give one a number that no object may have. Of two, the one that
 /// PoDoFo holds on to stays; where it holds both, such as a catalog and the properties that it adds to a document
-/// without them, the document is broken.
+/// without them, the table is broken.
 void ForgetMisnumbered(PdfMemDocument& document)
 {
     const auto* info = document.GetInfo();
@@ -51,7 +51,7 @@ void ForgetMisnumbered(PdfMemDocument& document)
         if (added || !held.contains(object) || entry->second == object)
             continue;
         if (held.contains(entry->second))
-            throw PdfError(ePdfError_BrokenFile);
+            throw PdfError(ePdfError_InvalidXRef);
         entry->second = object;
     }
     std::vector<PdfObject*> others;
@@ -59,7 +59,7 @@ void ForgetMisnumbered(PdfMemDocument& document)
         const auto number = object->Reference().ObjectNumber();
         const bool numbered = number > 0 && number <= kMostObjectNumber;
         if (!numbered && held.contains(object))
-            throw PdfError(ePdfError_BrokenFile);
+            throw PdfError(ePdfError_InvalidXRef);
         if (!numbered || kept.at(object->Reference()) != object)
             others.push_back(object);
     }
