@@ -1,5 +1,8 @@
 #include "Support/PluginTest.h"
 
+#define ZLIB_CONST
+#include <zlib.h>
+
 #include <map>
 
 namespace quilvane::test {
@@ -27,6 +30,36 @@ std::string Assemble(const Objects& objects, const std::string& trailer = "")
 std::string Stream(const std::string& content, const std::string& entries = "")
 {
     return "<<" + entries + "/Length " + std::to_string(content.size()) + ">>\nstream\n" + content + "\nendstream";
+}
+
+/// The content of a FlateDecode stream that expands to `block` repeated `count` times. Each block is compressed on its
+/// own, so that a stream of a gigabyte takes no longer to make than one of a megabyte.
+std::string Deflated(const std::string& block, int count = 1)
+{
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    std::string compressed(deflateBound(&stream, block.size()) + 16, '\0');
+    stream.next_in = reinterpret_cast<const Bytef*>(block.data());
+    stream.avail_in = static_cast<uInt>(block.size());
+    stream.next_out = reinterpret_cast<Bytef*>(compressed.data());
+    stream.avail_out = static_cast<uInt>(compressed.size());
+    deflate(&stream, Z_FULL_FLUSH); // From here on nothing refers back, so the blocks may follow each other.
+    compressed.resize(stream.total_out);
+    deflateEnd(&stream);
+
+    const auto header = compressed.substr(0, 2), blocks = compressed.substr(2);
+    const auto length = static_cast<z_off_t>(block.size());
+    const auto once = adler32(1, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(block.size()));
+    auto checksum = once;
+    std::string deflated = header + blocks;
+    for (int index = 1; index < count; ++index) {
+        deflated += blocks;
+        checksum = adler32_combine(checksum, once, length);
+    }
+    deflated += std::string("\x03\x00", 2); // An empty last block.
+    for (const int shift : {24, 16, 8, 0})
+        deflated += static_cast<char>(checksum >> shift);
+    return deflated;
 }
 
 std::string Showing(const std::string& text)
@@ -193,6 +226,19 @@ TEST_F(PDF, NothingOfThePagesLeftOutSurvives)
                                        HasSubstr("onward"), HasSubstr("(open)")));
 }
 
+TEST_F(PDF, ContentIsDecodedOnceAndAGigabyteAtMostForEachCall)
+{
+    // Pages 1 and 2 share their content, and page 3 has the same again: a megabyte that expands to 600 MiB, each.
+    const auto content = Stream(Deflated(Showing("a1") + std::string(1 << 20, ' '), 600), "/Filter/FlateDecode");
+    const auto document = Document(
+        With(Pages("a", 3), {{101, content}, {102, "<</Type/Page/Parent 2 0 R/Contents 101 0 R>>"}, {105, content}}));
+    const auto two = call("QV_PDFGetPages", document, "", 1, 2);
+    scratch.write("x.pdf", two.stream("FILE"));
+    EXPECT_EQ(scratch.run("qpdf --show-npages x.pdf"), "2\n");
+    EXPECT_THAT(two.stream("FILE"), HasSubstr("/Helvetica"));
+    EXPECT_THAT(call("QV_PDFGetPages", document, "", 2, 3), AllOf(FailsWith(7), HasNoResult()));
+}
+
 TEST_F(PDF, HiddenLayersStayHiddenAndFieldsKeepTheirValues)
 {
     for (const std::string settings : {"/OFF[5 0 R]", "/BaseState/OFF/ON[6 0 R]"}) {
@@ -296,6 +342,7 @@ TEST_F(PDF, HostileDocumentsNeitherCrashNorHangNorPrint)
     const std::tuple<const char*, Objects, int> cases[] = {
         {"loop of nodes", {{2, "<</Type/Pages/Kids[100 0 R 2 0 R]/Count 2>>"}}, 10},
         {"missing page", {{2, "<</Type/Pages/Kids[100 0 R 9 0 R]/Count 2>>"}}, 11},
+        {"missing page of the next number", {{2, "<</Type/Pages/Kids[100 0 R 102 0 R 104 0 R]/Count 3>>"}}, 11},
         {"loop of references", {{100, "100 0 R"}}, 11},
         {"false count", {{2, "<</Type/Pages/Kids[100 0 R 102 0 R]/Count 2147483647>>"}}, 0},
         {"own parent", {{100, "<</Type/Page/Parent 100 0 R/Annots[100 0 R]>>"}}, 0},
@@ -306,6 +353,11 @@ TEST_F(PDF, HostileDocumentsNeitherCrashNorHangNorPrint)
         {"own length", {{101, "<</Length 101 0 R>>stream\nx\nendstream"}}, 0},
         {"endless stream", {{101, "<</Length -1>>stream\nx"}}, 28},
         {"broken dictionary", {{100, "<</Type/Page/A 1 2 <</B 3>> >>"}}, 20},
+        {"broken resource",
+         {{101, Stream(Deflated(Showing("a1") + " /X Do"), "/Filter/FlateDecode")},
+          {2, "<</Type/Pages/Kids[100 0 R 102 0 R]/Count 2/Resources<</Font<</F 3 0 R>>/XObject<</X 4 0 R>>>>>>"},
+          {4, "<</Type/XObject/Subtype/Form/BBox[0 0 10 10] 64 >>"}},
+         20},
         {"unused numbers", {{500'000, "null"}}, 0},
         {"huge number", {{2'000'000'000, "null"}}, 7}};
 

@@ -5,12 +5,16 @@
 #include "Core/QVPlatform.h"
 #include "Crypto/QVOpenSSL.h"
 #include "Documents/PDF/QVPDFEncryption.h"
+#include "Documents/PDF/QVPDFObjects.h"
 #include "Documents/PDF/QVPDFStreams.h"
 
 #include <boost/interprocess/streams/bufferstream.hpp>
 
+#include <algorithm>
+#include <map>
 #include <mutex>
 #include <ostream>
+#include <unordered_set>
 #include <utility>
 
 namespace quilvane {
@@ -30,7 +34,42 @@ public:
     explicit MemoryDevice(Bytes content) : BytesAsStream{std::move(content)}, PdfInputDevice(&stream) {}
 };
 
-PDFDocument Load(Bytes bytes)
+/// PoDoFo numbers an object as the file does where the table points, so that a damaged table can give two objects one
+/// number, which would then be written twice, or give one a number that no object may have. Of two, the one that
+/// PoDoFo holds on to stays; where it holds both, such as a catalog and the properties that it adds to a document
+/// without them, the table is broken.
+void ForgetMisnumbered(PdfMemDocument& document)
+{
+    const auto* info = document.GetInfo();
+    const auto* tree = document.GetPagesTree();
+    const std::unordered_set<const PdfObject*> held{document.GetCatalog(), info ? info->GetObject() : nullptr,
+                                                    tree ? tree->GetObject() : nullptr};
+    auto& objects = document.GetObjects();
+    std::map<PdfReference, PdfObject*> kept;
+    for (auto* object : objects) {
+        const auto [entry, added] = kept.try_emplace(object->Reference(), object);
+        if (added || !held.contains(object) || entry->second == object)
+            continue;
+        if (held.contains(entry->second))
+            throw PdfError(ePdfError_InvalidXRef);
+        entry->second = object;
+    }
+    std::vector<PdfObject*> others;
+    for (auto* object : objects) {
+        const auto number = object->Reference().ObjectNumber();
+        const bool numbered = number > 0 && number <= kMostObjectNumber;
+        if (!numbered && held.contains(object))
+            throw PdfError(ePdfError_InvalidXRef);
+        if (!numbered || kept.at(object->Reference()) != object)
+            others.push_back(object);
+    }
+    for (auto* other : others)
+        delete objects.RemoveObject(std::find(objects.begin(), objects.end(), other));
+}
+
+} // namespace
+
+PDFDocument LoadPDF(Bytes bytes)
 {
     // PoDoFo recurses through up to 256 levels of arrays and dictionaries.
     RequireStack(256 * 1024);
@@ -43,14 +82,13 @@ PDFDocument Load(Bytes bytes)
     device.Device()->Clear();
     device.Device()->Seek(0);
     document->LoadFromDevice(device);
+    ForgetMisnumbered(*document);
     MendStreamLengths(*document, device, file);
     DecryptAll(*document);
     // This forgets the unused numbers, which take quadratic time to write.
     document->GetObjects().SetCanReuseObjectNumbers(false);
     return document;
 }
-
-} // namespace
 
 PDFDocument NewPDF()
 {
@@ -71,7 +109,7 @@ PDFDocument LoadPDF(const Path& path)
         throw std::bad_alloc();
     if (error != kNoError)
         throw PdfError(ePdfError_FileNotFound);
-    return Load(std::move(bytes));
+    return LoadPDF(std::move(bytes));
 }
 
 PDFDocument ParameterAsPDF(const fmx::DataVect& parameters, unsigned index)
@@ -81,7 +119,7 @@ PDFDocument ParameterAsPDF(const fmx::DataVect& parameters, unsigned index)
 
     auto bytes = ParameterAsVectorChar(parameters, index);
     StopIfErrorRecorded();
-    return Load(std::move(bytes));
+    return LoadPDF(std::move(bytes));
 }
 
 void WritePDF(PdfMemDocument& document, QVFile& file)

@@ -25,6 +25,7 @@ inline int ErrorCodeOf(const PdfError& exception)
 /// A document without pages.
 PDFDocument NewPDF();
 PDFDocument LoadPDF(const Path& path);
+PDFDocument LoadPDF(Bytes bytes);
 /// The document in a container, or else the one at the path that the parameter's text is.
 PDFDocument ParameterAsPDF(const fmx::DataVect& parameters, unsigned index);
 

@@ -1,7 +1,5 @@
 #include "Documents/PDF/QVPDFCopier.h"
 
-#include "Documents/PDF/QVPDFResources.h"
-
 #include <algorithm>
 
 namespace quilvane {
@@ -187,7 +185,7 @@ PdfVariant QVPDFCopier::copy_resources(const PdfObject& user, const PdfObject* r
         return refer_to(resources);
 
     PdfDictionary kinds;
-    for (const auto& [kind, used] : UsedResources(user, *resources)) {
+    for (const auto& [kind, used] : resources_.used(user, *resources)) {
         PdfDictionary names;
         for (const auto& [name, resource] : used)
             AddUnlessNull(names, name, refer_to(resource));

@@ -2,6 +2,7 @@
 
 #include "Documents/PDF/QVPDFDestinations.h"
 #include "Documents/PDF/QVPDFPageTree.h"
+#include "Documents/PDF/QVPDFResources.h"
 
 #include <span>
 #include <unordered_map>
@@ -39,6 +40,7 @@ private:
 
     PoDoFo::PdfVecObjects& target_;
     QVPDFDestinations destinations_;
+    QVPDFResourceFinder resources_;
     bool copies_all_;
     std::unordered_set<const PdfObject*> chosen_pages_;
     std::unordered_set<const PdfObject*> left_out_;

@@ -11,6 +11,9 @@ namespace quilvane {
 using PoDoFo::PdfObject;
 using PDFObjects = std::vector<const PdfObject*>;
 
+/// The highest object number that a reader must accept.
+inline constexpr PoDoFo::pdf_objnum kMostObjectNumber = 8'388'607;
+
 /// What a reference leads to; any other value itself.
 const PdfObject* Resolved(const PdfObject* value);
 /// A dictionary's value, resolved.

@@ -1,7 +1,6 @@
 #include "Documents/PDF/QVPDFPageTree.h"
 
 #include <algorithm>
-#include <ranges>
 #include <unordered_set>
 
 namespace quilvane {
@@ -54,9 +53,10 @@ QVPDFPageTree::QVPDFPageTree(const PdfMemDocument& document)
         if (!kids || !kids->IsArray() || !seen.insert(kids).second)
             throw PdfError(ePdfError_BrokenFile);
         nodes.push_back(node.object);
-        for (const auto& kid : kids->GetArray() | std::views::reverse) {
+        const auto& array = kids->GetArray();
+        for (auto kid = array.rbegin(); kid != array.rend(); ++kid) {
             // The elements of an array that has grown no longer know their document.
-            const auto* object = kid.IsReference() ? document.GetObjects().GetObject(kid.GetReference()) : &kid;
+            const auto* object = kid->IsReference() ? document.GetObjects().GetObject(kid->GetReference()) : &*kid;
             pending.push_back({Resolved(object), node.attributes});
         }
     }

@@ -107,6 +107,26 @@ void AdoptForm(PdfMemDocument& target, const PdfMemDocument& source, QVPDFCopier
         Entry(form, "DR", PdfDictionary()).GetDictionary().AddKey("Font", copier.copy(*fonts));
 }
 
+/// New objects must not take a number that the document refers to but lacks, or the reference would lead to them.
+void ReserveReferencedNumbers(PdfMemDocument& document)
+{
+    auto& objects = document.GetObjects();
+    PDFObjects pending(objects.begin(), objects.end());
+    while (!pending.empty()) {
+        const auto* value = pending.back();
+        pending.pop_back();
+        if (value->IsReference() && value->GetReference().ObjectNumber() <= kMostObjectNumber) {
+            objects.SetObjectCount(value->GetReference());
+        } else if (value->IsArray()) {
+            for (const auto& element : value->GetArray())
+                pending.push_back(&element);
+        } else if (value->IsDictionary()) {
+            for (const auto& [key, entry] : value->GetDictionary().GetKeys())
+                pending.push_back(entry);
+        }
+    }
+}
+
 } // namespace
 
 std::size_t CountPages(const PdfMemDocument& document)
@@ -120,6 +140,7 @@ void AppendPages(PdfMemDocument& target, const PdfMemDocument& source, std::size
     if (first > 0 && first >= tree.pages.size())
         throw PdfError(ePdfError_PageNotFound);
     const auto rest = std::span(tree.pages).subspan(first);
+    ReserveReferencedNumbers(target);
     QVPDFCopier copier(source, tree, rest.first(std::min(count, rest.size())), target.GetObjects());
     AddToPageTree(target, copier.pages());
     AppendBookmarks(target, source, copier);
