@@ -24,10 +24,11 @@ input. All run on one thread, and the plug-in gets an idle call after each.
 A calculation is made of
   12  1.5  True  False   numbers and truth values
   "text"  ¶              text, with \" and \\ inside the quotes; ¶ is a carriage return, inside or outside them,
-                         and \¶ inside them a ¶ of the text
+                         and \¶ inside them a ¶ of the text; a backslash before any other character stays
   &  + - * /  ( )        joining and arithmetic
   Char ( n )             the character with that code
-  Get ( TemporaryPath )  the host's temporary folder
+  Get ( TemporaryPath )  the host's temporary folder: "/Volume" and then
+                         $TMPDIR (else /tmp), ending in "/"
   QV_Name ( a ; b )      a function of the plug-in; one without parameters needs no parentheses
   Step ( id ; a ; b )    an installed script step
   $name                  the value, of any type, that an earlier `$name = calculation` kept
@@ -37,8 +38,9 @@ at all. A function that fails gives its name and error code on standard error; t
 A calculation that does not parse gives its position and ends the run with status 2.
 
 With --json a calculation gives {"answer":0,"type":"text","value":"..."}. The answer is what the last plug-in function
-called returned; a failure shows only there, and QV_GetLastError tells its code. The type is text, number, container
-(the value is a list of {"type":"FILE","base64":"..."}) or none (no result, or an assignment).
+called returned; a failure shows only there, with no message on standard error and status 0 at the end of the run,
+and QV_GetLastError tells its code. The type is text, number, container (the value is a list of
+{"type":"FILE","base64":"..."}) or none (no result, or an assignment).
 )";
 
 constexpr int kFunctionFailed = 1;
