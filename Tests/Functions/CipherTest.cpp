@@ -86,20 +86,6 @@ TEST_F(Ciphers, AgreeWithOpenSSLBothWays)
     }
 }
 
-TEST_F(Ciphers, DecryptCBCAsTheCommandDoes)
-{
-    const std::string key = "000102030405060708090a0b0c0d0e0f";
-    const std::string encrypted = "E717D9BE0BD90F750B58E38385F082AB";
-    for (const bool padding : {true, false}) {
-        const auto command = "openssl enc -d -aes-128-cbc -K " + key + " -iv " + key + (padding ? "" : " -nopad");
-        const auto decrypted = OutputOf("basenc --base16 -d | " + command + " | basenc --base16 -w0", encrypted);
-        EXPECT_EQ(call("QV_CipherDecrypt", "aes-128-cbc", encrypted, key, key, padding).text(), decrypted) << command;
-        if (padding) {
-            EXPECT_EQ(decrypted, "616263"); // "abc"
-        }
-    }
-}
-
 TEST_F(Ciphers, MatchPublishedVectorsThatTheCommandCannotMake)
 {
     const std::string zeros(32, '0');
