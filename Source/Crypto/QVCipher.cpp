@@ -22,10 +22,14 @@ Cipher cipher_from_name(const QVOpenSSLScope& openssl, const std::string& name)
     return cipher;
 }
 
-/// Without its tag nobody can decrypt the output of SIV.
+/// Without its tag nobody can decrypt the output of SIV. A CBC cipher that says it authenticates is one stitched to an
+/// HMAC for TLS records: without a MAC key and a record header it neither pads nor checks anything, so what it gives
+/// is neither the padded CBC that was asked for nor authenticated.
 bool IsUsable(const EVP_CIPHER* cipher)
 {
-    return EVP_CIPHER_get_mode(cipher) != EVP_CIPH_SIV_MODE;
+    const int mode = EVP_CIPHER_get_mode(cipher);
+    const bool authenticates = EVP_CIPHER_get_flags(cipher) & EVP_CIPH_FLAG_AEAD_CIPHER;
+    return mode != EVP_CIPH_SIV_MODE && !(mode == EVP_CIPH_CBC_MODE && authenticates);
 }
 
 /// Key wrapping has no form for empty data, and a CCM decryption of none would be the only one to pass unchecked.

@@ -86,28 +86,6 @@ TEST_F(Ciphers, AgreeWithOpenSSLBothWays)
     }
 }
 
-TEST_F(Ciphers, StitchedToAnHMACRunAsCBCWithoutPadding)
-{
-    const std::tuple<std::string, std::string, int> cases[] = {
-        {"aes-128-cbc-hmac-sha1", "aes-128-cbc", 16},
-        {"AES-256-CBC-HMAC-SHA1", "aes-256-cbc", 32},
-        {"aes-128-cbc-hmac-sha256", "aes-128-cbc", 16},
-        {"aes-256-cbc-hmac-sha256", "aes-256-cbc", 32},
-    };
-    const auto data = Hex(48);
-    const auto iv = Hex(16);
-    for (const auto& [name, cbc, key_size] : cases) {
-        const auto key = Hex(key_size);
-        const auto command = "openssl enc -" + cbc + " -nopad -K " + key + " -iv " + iv;
-        const auto encrypted = OutputOf("basenc --base16 -d | " + command + " | basenc --base16 -w0", data);
-        for (const bool padding : {true, false}) {
-            EXPECT_EQ(call("QV_CipherEncrypt", name, data, key, iv, padding).text(), encrypted) << name;
-            EXPECT_EQ(call("QV_CipherDecrypt", name, encrypted, key, iv, padding).text(), data) << name;
-        }
-        EXPECT_THAT(call("QV_CipherEncrypt", name, Hex(20), key, iv), AllOf(FailsWith(17012), HasNoResult()));
-    }
-}
-
 TEST_F(Ciphers, MatchPublishedVectorsThatTheCommandCannotMake)
 {
     const std::string zeros(32, '0');
@@ -153,6 +131,10 @@ TEST_F(Ciphers, NameWhatIsWrong)
         {"aes-128-xts", Hex(15), Hex(32), Hex(16), true, 17012, 17016},
         {"aes-128-gcm", Hex(16), Hex(16), Hex(12), true, 0, 17017},
         {"aes-128-siv", Hex(16), Hex(32), "", true, 17011, 17015},
+        {"AES-128-CBC-HMAC-SHA1", "E717D9BE0BD90F750B58E38385F082AB", Hex(16), Hex(16), true, 17011, 17015},
+        {"aes-256-cbc-hmac-sha1", Hex(32), Hex(32), Hex(16), false, 17011, 17015},
+        {"Aes-128-Cbc-Hmac-Sha256", Hex(16), Hex(16), Hex(16), true, 17011, 17015},
+        {"aes-256-CBC-hmac-SHA256", Hex(3), Hex(32), Hex(16), true, 17011, 17015},
         {"id-aes128-wrap", "", Hex(16), "A6A6A6A6A6A6A6A6", true, 17012, 17016},
         {"id-aes192-wrap", "", Hex(24), "A6A6A6A6A6A6A6A6", false, 17012, 17016},
         {"id-aes128-wrap-pad", "", Hex(16), "A65959A6", true, 17012, 17016},
