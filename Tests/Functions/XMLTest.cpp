@@ -207,20 +207,65 @@ TEST_F(XML, ALoadedDocumentKeepsTheEncodingThatItDeclares)
 
 TEST_F(XML, AValidityMessageDoesNotReplaceAResult)
 {
-    // No parse validates, and a DTD that would not pass validation still leaves a well-formed document.
+    // No parse validates, and a document that would not pass validation is still well-formed. xmllint tells the two
+    // kinds of message apart: an error of the parser or of namespaces still replaces a result, even where the parse
+    // goes on.
+    const struct {
+        string xml;
+        bool fails;
+    } cases[] = {
+        {"<!DOCTYPE a [<!ATTLIST a k NMTOKEN 'x y'>]><a>text</a>", false},
+        {"<!DOCTYPE a [<!ELEMENT a ANY><!ELEMENT a EMPTY>]><a>text</a>", false},
+        {"<!DOCTYPE a [<!ATTLIST a k ID #IMPLIED l ID #IMPLIED>]><a>text</a>", false},
+        {"<!DOCTYPE a [<!ATTLIST a k CDATA '1' k CDATA '2'>]><a>text</a>", false},
+        {"<a xml:id='1x'>text</a>", false},
+        {"<!DOCTYPE a [<!ATTLIST a xml:id NMTOKEN #IMPLIED>]><a xml:id='1'>text</a>", false},
+        {"<!DOCTYPE a [<!ATTLIST a k (x|x) #IMPLIED l NOTATION (n|n) #IMPLIED>]><a>text</a>", false},
+        {"<!DOCTYPE a SYSTEM 'none.dtd'><a>&u;text</a>", true},
+        {"<a><p:b/>text</a>", true},
+    };
     const auto xslt = ValueOf("/a");
     scratch.write("s.xsl", xslt);
     const string as_entries = R"(sed -n 's/^in.xml:\([0-9]*\): [a-z ]* : \(.*\)/XML at line \1 \2\n/p')";
-    for (const auto* dtd : {"<!ATTLIST a k NMTOKEN 'x y'>", "<!ELEMENT a ANY><!ELEMENT a EMPTY>",
-                            "<!ATTLIST a k ID #IMPLIED l ID #IMPLIED>", "<!ATTLIST a k CDATA '1' k CDATA '2'>"}) {
-        const auto xml = "<!DOCTYPE a [" + string(dtd) + "]><a>text</a>";
-        scratch.write("in.xml", xml);
-        const auto value = scratch.run("xmllint --xpath 'string(/a)' in.xml");
-        EXPECT_EQ(call("QV_XPath", xml, "/a").text() + '\n', value) << dtd;
-        EXPECT_EQ(call("QV_XPathAll", xml, "/a").text() + '\n', value);
-        EXPECT_EQ(transform(xml, xslt), scratch.run("xsltproc s.xsl in.xml"));
-        EXPECT_EQ(call("QV_XMLParse", xml).text(), scratch.run("xmllint --noout in.xml 2>&1 | " + as_entries));
+    const string last_error = R"(sed -n 's/^in.xml:[0-9]*: \(parser\|namespace\) error : //p' | tail -n 1)";
+    for (const auto& [xml, fails] : cases) {
+        SCOPED_TRACE(xml);
+        const auto input = scratch.write("in.xml", xml);
+        const auto entries = scratch.run("xmllint --noout in.xml 2>&1 | " + as_entries);
+        const auto error = scratch.run("xmllint --noout in.xml 2>&1 | " + last_error);
+        EXPECT_EQ(call("QV_XMLParse", xml).text(), entries);
+        EXPECT_NE(entries, "");
+        EXPECT_EQ(error != "", fails);
+        if (fails) {
+            EXPECT_EQ(call("QV_XPath", xml, "/a").text(), error);
+            EXPECT_EQ(call("QV_XPathAll", xml, "/a").text(), error);
+            const auto message = error.substr(0, error.size() - 1);
+            EXPECT_THAT(transform(xml, xslt), HasSubstr(message));
+            EXPECT_THAT(call("QV_XSLTApply", input, xslt, "").text(),
+                        AllOf(HasSubstr(message), EndsWith("no result for " + input + "\n")));
+        } else {
+            const auto value = scratch.run("xmllint --xpath 'string(/a)' in.xml");
+            EXPECT_EQ(call("QV_XPath", xml, "/a").text() + '\n', value);
+            EXPECT_EQ(call("QV_XPathAll", xml, "/a").text() + '\n', value);
+            const auto output = scratch.run("xsltproc s.xsl in.xml");
+            EXPECT_EQ(transform(xml, xslt), output);
+            EXPECT_EQ(call("QV_XSLTApply", input, xslt, "").text(), output);
+        }
     }
+
+    // A query or a stylesheet that fails still gives its error.
+    const string marked_xml = "<a xml:id='1x'>text</a>";
+    scratch.write("in.xml", marked_xml);
+    const auto failure = scratch.run("xmllint --xpath '/p:a' in.xml 2>&1 | sed -n 's/^XPath error : //p'");
+    EXPECT_EQ(call("QV_XPath", marked_xml, "/p:a").text(), failure);
+    EXPECT_EQ(call("QV_XPathAll", marked_xml, "/p:a").text(), failure);
+    EXPECT_THAT(transform(marked_xml, ValueOf("/p:a")), HasSubstr(failure));
+
+    // The stylesheet is a document too.
+    const auto marked = Stylesheet("<xsl:template match='/' xml:id='1x'>text</xsl:template>");
+    scratch.write("s.xsl", marked);
+    scratch.write("in.xml", "<a/>");
+    EXPECT_EQ(transform("<a/>", marked), scratch.run("xsltproc s.xsl in.xml"));
 }
 
 // XPath

@@ -30,6 +30,15 @@ std::string Repaired(std::string text)
     return text;
 }
 
+/// The library reports validity in a domain of its own, but its parser checks a few matters of validity as it reads,
+/// and reports them in the DTD's domain under codes of validity: whether xml:id is a name and is declared an ID, and
+/// whether a token is repeated in an attribute's declared list. Of that domain, only such codes are about validity.
+bool IsAboutValidity(const xmlError& error)
+{
+    return error.domain == XML_FROM_VALID ||
+           (error.domain == XML_FROM_DTD && error.code >= XML_DTD_ATTRIBUTE_DEFAULT && error.code <= XML_DTD_DUP_TOKEN);
+}
+
 } // namespace
 
 QVXMLScope::QVXMLScope()
@@ -97,7 +106,7 @@ void QVXMLScope::collect(void* context, const char* format, ...)
 void QVXMLScope::note_last_error() noexcept
 {
     const auto* error = xmlGetLastError();
-    if (error && error->level > XML_ERR_WARNING && error->domain != XML_FROM_VALID)
+    if (error && error->level > XML_ERR_WARNING && !IsAboutValidity(*error))
         lost_message_ |=
             Attempt([&] { last_error_message_ = error->message ? error->message : "Error\n"; }) != kNoError;
 }
