@@ -80,15 +80,23 @@ void Pack(const Member& member, Poco::Zip::Compress& compressor)
                        Poco::Zip::ZipCommon::CL_MAXIMUM);
 }
 
-/// Writes the central directory. Poco gives MS-DOS as the origin of every entry, which makes `unzip` read its UTF-8
-/// name in a DOS code page. VFAT has the same attributes and no such code page.
+/// Writes the central directory, then mends two fields that Poco writes alike for every entry. It gives MS-DOS as the
+/// origin, which makes `unzip` read a UTF-8 name in a DOS code page; VFAT has the same attributes and no such code
+/// page. It marks every name as UTF-8, in the high byte of the flags, where it sets nothing else; the entry's own
+/// header and the directory must agree.
 void Close(Poco::Zip::Compress& compressor, std::ostream& stream)
 {
-    constexpr std::streamoff kOriginOffset = 5;
+    constexpr std::streamoff kOriginOffset = 5, kDirectoryFlagsOffset = 9, kHeaderFlagsOffset = 7;
+    constexpr char kUTF8Flag = 0x08;
     auto position = stream.tellp();
     const auto directory = compressor.close();
     for (auto entry = directory.fileInfoBegin(); entry != directory.fileInfoEnd(); ++entry) {
+        // A Linux name may be any bytes, and a reader that trusts the mark fails on a name that is not UTF-8, and with
+        // it on the whole archive; such a name goes unmarked, byte for byte.
+        const char flags = IsValidUTF8(entry->second.getFileName()) ? kUTF8Flag : 0;
         stream.seekp(position + kOriginOffset).put(Poco::Zip::ZipCommon::HS_VFAT);
+        stream.seekp(position + kDirectoryFlagsOffset).put(flags);
+        stream.seekp(static_cast<std::streamoff>(entry->second.getOffset()) + kHeaderFlagsOffset).put(flags);
         position += entry->second.getHeaderSize();
     }
 }

@@ -63,6 +63,42 @@ TEST_F(Archives, ThoseOfZipAreExtracted)
     }
 }
 
+TEST_F(Archives, OnlyNamesInUTF8AreMarkedSo)
+{
+    // A Linux name is any bytes: here ASCII, UTF-8, Latin-1 and an encoded surrogate, which UTF-8 does not allow.
+    for (const auto* name : {"d/plain.txt", "d/café.txt", "d/\xE9.txt", "d/\xED\xA0\x80.txt"})
+        scratch.write(name, name);
+    EXPECT_EQ(call("QV_Zip", scratch / "d", scratch / "ours.zip").number(), 0);
+    scratch.run("zip -qr theirs.zip d");
+
+    // Each entry's name, its UTF-8 mark in the directory and in its own header, and its content. With "decoded", the
+    // marks are whether Python decodes the name as UTF-8.
+    const auto entries = [&](const std::string& archive, const std::string& marks) {
+        return scratch.run(R"(/usr/bin/python3 -c 'import struct, sys, zipfile
+def is_utf8(name):
+    try:
+        return bool(name.decode("utf-8"))
+    except UnicodeDecodeError:
+        return False
+data = open(sys.argv[1], "rb").read()
+with zipfile.ZipFile(sys.argv[1]) as z:
+    for entry in sorted(z.infolist(), key=lambda entry: entry.orig_filename):
+        marks = entry.flag_bits & 0x800, struct.unpack_from("<H", data, entry.header_offset + 6)[0] & 0x800
+        name = entry.orig_filename.encode("utf-8" if marks[0] else "cp437")
+        if sys.argv[2] == "decoded":
+            marks = 2 * (0x800 if is_utf8(name) else 0,)
+        print(name, *marks, z.read(entry))' )" +
+                           archive + ' ' + marks);
+    };
+    // `zip` marks no name; the names and contents are its own, and UTF-8 names are marked, as Python marks them.
+    EXPECT_EQ(entries("ours.zip", "stored"), entries("theirs.zip", "decoded"));
+
+    for (const std::string locale : {"C", "C.UTF-8"})
+        EXPECT_EQ(scratch.run("rm -rf out && LC_ALL=" + locale + " unzip -q ours.zip -d out && diff -r d out/d"), "");
+    EXPECT_EQ(call("QV_Unzip", scratch / "ours.zip", scratch / "again").number(), 0);
+    EXPECT_EQ(scratch.run("diff -r d again/d"), "");
+}
+
 TEST_F(Archives, ItemsArePackedByNameAndTheLastOfOneNameWins)
 {
     const auto items =
