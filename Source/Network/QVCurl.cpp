@@ -45,9 +45,10 @@ std::string Login(const std::string& username, const std::string& password)
 }
 
 /// libcurl drops a bare name, sends "Name;" as a header without a value, and leaves out its own header for "Name:".
+/// A name that holds a colon or a semicolon is a whole line of libcurl's, and goes as it stands.
 std::string HeaderLine(const std::string& name, const std::string& value)
 {
-    if (value.empty() && !name.empty() && !name.ends_with(':'))
+    if (value.empty() && !name.empty() && name.find_first_of(":;") == std::string::npos)
         return name + ';';
     return join(name, value, ": ");
 }
