@@ -56,12 +56,13 @@ std::string HeaderLine(const std::string& name, const std::string& value)
     return join(name, value, ": ");
 }
 
-/// The path of an address as libcurl takes it for a transfer: dot segments resolved first, escapes decoded after.
-std::optional<std::string> TransferPath(const std::string& url)
+/// The path of an address as libcurl takes it for a transfer: dot segments resolved first, unless they are kept,
+/// and escapes decoded after.
+std::optional<std::string> TransferPath(const std::string& url, bool keeps_dot_segments)
 {
     const Owned<CURLU, curl_url_cleanup> parsed(Allocated(curl_url()));
-    const auto answer =
-        curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME);
+    const auto flags = CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME | (keeps_dot_segments ? CURLU_PATH_AS_IS : 0);
+    const auto answer = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), flags);
     if (answer == CURLUE_OUT_OF_MEMORY)
         throw std::bad_alloc();
     if (answer != CURLUE_OK)
@@ -263,6 +264,8 @@ void QVCurl::set_option(const QVCurlOption& option)
 {
     using enum QVCurlOption::QVCurlOptionType;
     const auto number = option.option();
+    if (number == CURLOPT_PATH_AS_IS)
+        keeps_dot_segments_ = option.as_long() != 0;
     if (number == CURLOPT_COPYPOSTFIELDS)
         set_body(option.as_string()); // libcurl would copy as many bytes as the previous body had.
     else if ((number == CURLOPT_COOKIEFILE || number == CURLOPT_COOKIEJAR) && option.as_string() == "-")
@@ -381,7 +384,8 @@ Bytes QVCurl::ftp_delete()
         const Poco::URI uri(request_.url);
         // Over FTP the path begins in the folder of the login, as for an upload.
         const bool is_sftp = uri.getScheme() == "sftp";
-        const auto path = is_sftp ? TransferPath(request_.url) : std::string(uri.getPath()).erase(0, 1);
+        const auto path =
+            is_sftp ? TransferPath(request_.url, keeps_dot_segments_) : std::string(uri.getPath()).erase(0, 1);
         if (!path || path->find_first_of("\r\n\0"sv) != std::string::npos)
             check(CURLE_URL_MALFORMAT);
         commands_.append(is_sftp ? SFTPDeleteCommand(*path) : "dele " + *path);

@@ -81,13 +81,23 @@ def test_sftp_deletes_the_file_that_an_upload_to_the_address_writes(qv, sftp, tm
     def quoted(path):
         return '"' + re.sub(r'["\\]', r"\\\g<0>", str(path)) + '"'
 
-    # The address's path, the file that libcurl uploads to, and curl's command to delete that file.
-    for path, written, command in [(f"{absolute}/v.bin", absolute / "v.bin", f"rm {absolute}/v.bin"),
-                                   (f"{absolute}/{quote(odd)}", absolute / odd, f"rm {quoted(absolute / odd)}"),
-                                   ("/~/h.bin", start / "h.bin", "rm /~/h.bin"),
-                                   (f"/%7E/x/../{quote(odd)}", start / odd, f"rm {quoted(odd)}"),
-                                   ("/~//h3.bin", start / "h3.bin", "rm /~/h3.bin")]:
+    # With CURLOPT_PATH_AS_IS the server resolves "..", after the link.
+    (start / "in/deep").mkdir(parents=True)
+    (start / "link").symlink_to(start / "in/deep")
+    for folder in [start / "in", start / "in/deep"]:
+        os.chown(folder, owner, -1)
+
+    # The address's path, whether libcurl leaves its dot segments to the server, the file that libcurl uploads to, and
+    # curl's command to delete that file.
+    for path, as_is, written, command in [
+            (f"{absolute}/v.bin", 0, absolute / "v.bin", f"rm {absolute}/v.bin"),
+            (f"{absolute}/{quote(odd)}", 0, absolute / odd, f"rm {quoted(absolute / odd)}"),
+            ("/~/h.bin", 0, start / "h.bin", "rm /~/h.bin"),
+            (f"/%7E/x/../{quote(odd)}", 0, start / odd, f"rm {quoted(odd)}"),
+            ("/~//h3.bin", 0, start / "h3.bin", "rm /~/h3.bin"),
+            ("/~/link/../as-is", 1, start / "in/as-is", 'rm "link/../as-is"')]:
         plant(start / unquote(path)[1:])  # the file that the first character's loss would name
+        qv.set_options(PATH_AS_IS=as_is)
         before = files()
         url = sftp.url + path
         qv("QV_FTP_Upload", url, "data", sftp.username)
