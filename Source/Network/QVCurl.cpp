@@ -6,6 +6,7 @@
 #include "Core/QVText.h"
 #include "Core/QVValueList.h"
 #include "Core/QVVersion.h"
+#include "Network/QVURLEncoding.h"
 
 #include <Poco/URI.h>
 #include <boost/filesystem/operations.hpp>
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
+#include <optional>
 
 namespace quilvane {
 
@@ -45,18 +48,35 @@ std::string Login(const std::string& username, const std::string& password)
 }
 
 /// libcurl drops a bare name, sends "Name;" as a header without a value, and leaves out its own header for "Name:".
+/// A name that holds a colon or a semicolon is a whole line of libcurl's, and goes as it stands.
 std::string HeaderLine(const std::string& name, const std::string& value)
 {
-    if (value.empty() && !name.empty() && !name.ends_with(':'))
+    if (value.empty() && !name.empty() && name.find_first_of(":;") == std::string::npos)
         return name + ';';
     return join(name, value, ": ");
 }
 
+/// The path of an address as libcurl takes it for a transfer: dot segments resolved first, unless they are kept,
+/// and escapes decoded after.
+std::optional<std::string> TransferPath(const std::string& url, bool keeps_dot_segments)
+{
+    const Owned<CURLU, curl_url_cleanup> parsed(Allocated(curl_url()));
+    const auto flags = CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME | (keeps_dot_segments ? CURLU_PATH_AS_IS : 0);
+    const auto answer = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), flags);
+    if (answer == CURLUE_OUT_OF_MEMORY)
+        throw std::bad_alloc();
+    if (answer != CURLUE_OK)
+        return std::nullopt;
+    return PercentDecoded(URLPart(parsed.get(), CURLUPART_PATH));
+}
+
+/// Deletes the file that an upload to the same path writes: below the home folder after "/~/", else the absolute path.
 std::string SFTPDeleteCommand(std::string_view path)
 {
-    // libcurl reads this as the home folder only outside quotes. A relative path begins there too.
+    // libcurl reads "/~/" as the home folder only outside quotes, but a relative path begins there too. An upload
+    // puts the slashes that follow "/~/" after the home folder's, where they change nothing.
     if (constexpr auto kHome = "/~/"sv; path.starts_with(kHome))
-        path.remove_prefix(kHome.size());
+        path.remove_prefix(std::min(path.find_first_not_of('/', kHome.size()), path.size()));
     return "rm \"" + BackslashEscaped(path) + '"';
 }
 
@@ -244,6 +264,8 @@ void QVCurl::set_option(const QVCurlOption& option)
 {
     using enum QVCurlOption::QVCurlOptionType;
     const auto number = option.option();
+    if (number == CURLOPT_PATH_AS_IS)
+        keeps_dot_segments_ = option.as_long() != 0;
     if (number == CURLOPT_COPYPOSTFIELDS)
         set_body(option.as_string()); // libcurl would copy as many bytes as the previous body had.
     else if ((number == CURLOPT_COOKIEFILE || number == CURLOPT_COOKIEJAR) && option.as_string() == "-")
@@ -360,10 +382,13 @@ Bytes QVCurl::ftp_delete()
 {
     return operation([&] {
         const Poco::URI uri(request_.url);
-        const auto path = std::string(uri.getPath()).erase(0, 1);
-        if (uri.getPath().find_first_of("\r\n\0"sv) != std::string::npos)
+        // Over FTP the path begins in the folder of the login, as for an upload.
+        const bool is_sftp = uri.getScheme() == "sftp";
+        const auto path =
+            is_sftp ? TransferPath(request_.url, keeps_dot_segments_) : std::string(uri.getPath()).erase(0, 1);
+        if (!path || path->find_first_of("\r\n\0"sv) != std::string::npos)
             check(CURLE_URL_MALFORMAT);
-        commands_.append(uri.getScheme() == "sftp" ? SFTPDeleteCommand(path) : "dele " + path);
+        commands_.append(is_sftp ? SFTPDeleteCommand(*path) : "dele " + *path);
         easy_setopt(CURLOPT_QUOTE, commands_.get());
         easy_setopt(CURLOPT_URL, (uri.getScheme() + "://" + uri.getAuthority()).c_str());
 

@@ -108,6 +108,8 @@ private:
     std::optional<std::string> body_;
     Owned<curl_mime, curl_mime_free> form_;
     bool form_is_readable_ = true;
+    /// Whether libcurl leaves "." and ".." in the address's path to the server, as CURLOPT_PATH_AS_IS asks.
+    bool keeps_dot_segments_ = false;
     std::optional<QVFile> upload_file_;
     QVUploadSource upload_source_;
     QVCurlList headers_;

@@ -88,13 +88,25 @@ Object Options()
     return options;
 }
 
+/// A header given as a whole line, such as "Authorization: Basic abc", holds its credentials in its name.
+std::string ShownHeaderName(const std::string& name)
+{
+    const auto colon = name.find(':');
+    if (colon == std::string::npos)
+        return name;
+    const auto secret = std::min(name.find_first_not_of(" \t", colon + 1), name.size());
+    return name.substr(0, secret) + protect_text(name.substr(secret));
+}
+
 Object Headers(const QVHeaders& headers)
 {
     Object shown;
     for (const auto& [name, value] : headers) {
-        const bool secret =
-            EqualsIgnoringCase(name, "Authorization") || EqualsIgnoringCase(name, "Proxy-Authorization");
-        shown.set(name, secret ? protect_text(value) : value);
+        const auto field = Trimmed(std::string_view(name).substr(0, name.find(':')));
+        if (EqualsIgnoringCase(field, "Authorization") || EqualsIgnoringCase(field, "Proxy-Authorization"))
+            shown.set(ShownHeaderName(name), protect_text(value));
+        else
+            shown.set(name, value);
     }
     return shown;
 }

@@ -12,20 +12,6 @@ namespace quilvane {
 
 thread_local std::unique_ptr<QVOAuth> g_oauth;
 
-namespace {
-
-/// Empty when the address has no such part.
-std::string URLPart(CURLU* url, CURLUPart part, unsigned flags = 0)
-{
-    char* text = nullptr;
-    if (curl_url_get(url, part, &text, flags) == CURLUE_OUT_OF_MEMORY)
-        throw std::bad_alloc();
-    const Owned<char, curl_free> owner(text);
-    return text ? text : "";
-}
-
-} // namespace
-
 int QVOAuth::sign_url(std::string& url, std::string& post_args, std::string_view http_method) const
 {
     if (http_method == "PUT" || !is_form(post_args)) // What is put is a file.

@@ -5,9 +5,8 @@
 #include "Core/QVText.h"
 #include "Core/QVValueList.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
+#include <new>
 
 namespace quilvane {
 
@@ -16,13 +15,27 @@ namespace {
 std::string FormDecoded(std::string text)
 {
     std::ranges::replace(text, '+', ' ');
+    return PercentDecoded(text);
+}
+
+} // namespace
+
+std::string PercentDecoded(const std::string& text)
+{
     int size = 0;
     const Owned<char, curl_free> decoded(
         Allocated(curl_easy_unescape(nullptr, text.c_str(), static_cast<int>(text.size()), &size)));
     return std::string(decoded.get(), size);
 }
 
-} // namespace
+std::string URLPart(CURLU* url, CURLUPart part, unsigned flags)
+{
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, flags) == CURLUE_OUT_OF_MEMORY)
+        throw std::bad_alloc();
+    const Owned<char, curl_free> owner(text);
+    return text ? text : "";
+}
 
 std::string PercentEncoded(std::string_view text)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <curl/curl.h>
+
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +14,12 @@ using QVForm = std::vector<std::pair<std::string, std::string>>;
 
 /// Leaves only letters, digits and "-._~" as they are.
 std::string PercentEncoded(std::string_view text);
+
+/// Turns each "%" and two hexadecimal digits into that byte, as libcurl does; any other "%" is itself.
+std::string PercentDecoded(const std::string& text);
+
+/// A part of an address that libcurl has parsed, or empty when it has no such part.
+std::string URLPart(CURLU* url, CURLUPart part, unsigned flags = 0);
 
 /// Reads a query or a form's body. A piece without "=" has an empty value, and a "%" without two digits is itself.
 QVForm ParseForm(std::string_view text);

@@ -27,6 +27,7 @@ def test_the_report_shows_the_threads_state_and_clears_its_error(web):
         qv("QV_SMTPSetHeader", "X-Mail", "1")
         for name in ["AUTHORIZATION", "proxy-authorization", "X-Web"]:
             qv("QV_HTTP_SetCustomHeader", name, "Basic abc")
+        qv("QV_HTTP_SetCustomHeader", "Authorization: Basic abc", "")  # a whole line
         passwords = ["userpwd", "PROXYUSERPWD", "PASSWORD", "PROXYPASSWORD", "TLSAUTH_PASSWORD", "KEYPASSWD"]
         qv.set_options(TIMEOUT=5, USERAGENT="agent", PROXY="http://jo:hidden@proxy")
         qv.set_options(**dict.fromkeys(passwords, "jo:hidden"))
@@ -57,7 +58,8 @@ def test_the_report_shows_the_threads_state_and_clears_its_error(web):
                              "CURLOPT_PROXY": "http://jo:******@proxy",
                              **{"CURLOPT_" + name: "jo*****en" for name in passwords}},
             "Custom HTTP Headers": {
-                "AUTHORIZATION": "Ba*****bc", "proxy-authorization": "Ba*****bc", "X-Web": "Basic abc"},
+                "AUTHORIZATION": "Ba*****bc", "proxy-authorization": "Ba*****bc", "X-Web": "Basic abc",
+                "Authorization: Ba*****bc": ""},
             "Custom SMTP Headers": {"X-Mail": "1"},
         },
     }

@@ -1,4 +1,7 @@
-from urllib.parse import quote
+import os
+import re
+import subprocess
+from urllib.parse import quote, unquote
 
 import pytest
 
@@ -59,16 +62,54 @@ def test_delete_reaches_the_server_behind_a_proxy(qv, ftp, proxy):
     assert not (ftp.folder / "a").exists()
 
 
-def test_sftp_deletes_exactly_the_file_that_is_named(qv, sftp, binary_file):
-    (sftp.folder / "a").touch()
-    data = qv.container(binary_file)
-    # The path to delete loses its first slash, so one slash begins in the home folder and two at the root.
-    for name, folder in [("a b.txt", "/"), ('a" \\b', f"/{sftp.folder}/"), ("a c", "//~/")]:
-        qv("QV_FTP_Upload", f"{sftp.url}{sftp.folder}/{quote(name)}", data, sftp.username)
-        assert (sftp.folder / name).read_bytes() == binary_file.read_bytes()
-        qv("QV_FTP_Delete", sftp.url + folder + quote(name), sftp.username)
-        assert not (sftp.folder / name).exists()
-    assert (sftp.folder / "a").exists()
+def test_sftp_deletes_the_file_that_an_upload_to_the_address_writes(qv, sftp, tmp_path):
+    start, odd = sftp.folder, "a \"b' \\c é"  # where relative paths begin; a name to quote
+    owner = start.stat().st_uid
+    absolute = start / "abs"  # a folder of the test's own, named by its absolute path
+    absolute.mkdir()
+    os.chown(absolute, owner, -1)
+
+    def files():
+        return {path for path in start.rglob("*") if path.is_file()}
+
+    def plant(path):
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text("decoy")
+        for folder in [path, *path.parents[:len(path.relative_to(start).parents) - 1]]:
+            os.chown(folder, owner, -1)
+
+    def quoted(path):
+        return '"' + re.sub(r'["\\]', r"\\\g<0>", str(path)) + '"'
+
+    # With CURLOPT_PATH_AS_IS the server resolves "..", after the link.
+    (start / "in/deep").mkdir(parents=True)
+    (start / "link").symlink_to(start / "in/deep")
+    for folder in [start / "in", start / "in/deep"]:
+        os.chown(folder, owner, -1)
+
+    # The address's path, whether libcurl leaves its dot segments to the server, the file that libcurl uploads to, and
+    # curl's command to delete that file.
+    for path, as_is, written, command in [
+            (f"{absolute}/v.bin", 0, absolute / "v.bin", f"rm {absolute}/v.bin"),
+            (f"{absolute}/{quote(odd)}", 0, absolute / odd, f"rm {quoted(absolute / odd)}"),
+            ("/~/h.bin", 0, start / "h.bin", "rm /~/h.bin"),
+            (f"/%7E/x/../{quote(odd)}", 0, start / odd, f"rm {quoted(odd)}"),
+            ("/~//h3.bin", 0, start / "h3.bin", "rm /~/h3.bin"),
+            ("/~/link/../as-is", 1, start / "in/as-is", 'rm "link/../as-is"')]:
+        plant(start / unquote(path)[1:])  # the file that the first character's loss would name
+        qv.set_options(PATH_AS_IS=as_is)
+        before = files()
+        url = sftp.url + path
+        qv("QV_FTP_Upload", url, "data", sftp.username)
+        assert written.read_text() == "data" and files() == before | {written}, path
+        qv("QV_FTP_Delete", url, sftp.username)
+        assert files() == before, path
+
+        qv("QV_FTP_Upload", url, "data", sftp.username)
+        subprocess.run(["curl", "--silent", "--show-error", "--noproxy", "*", "--insecure", "--key", tmp_path / "key",
+                        "--user", sftp.username + ":", "--quote", command, "--output", os.devnull, sftp.url + "/"],
+                       check=True)
+        assert files() == before, command
 
 
 def test_sftp_checks_the_host_key_on_request(qv, sftp, tmp_path):

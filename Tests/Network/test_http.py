@@ -153,17 +153,21 @@ def test_a_download_that_cannot_be_stored_fails(qv, web, tmp_path):
     assert qv("QV_HTTP_ResponseCode") == 0
 
 
-def test_a_custom_header_without_a_value_is_sent_empty(qv, web):
-    def received(*header):
-        qv("QV_HTTP_SetCustomHeader", *header)
-        qv("QV_HTTP_GET", web.url)
-        return web.last.headers
+def test_a_custom_header_goes_as_curl_sends_it(qv, web):
+    def received():
+        return sorted((name, value) for name, value in web.last.headers.items() if name != "User-Agent")
 
-    subprocess.run(["curl", "--silent", "--noproxy", "*", "--header", "X-Request-Id;", web.url], check=True)
-    assert web.last.headers["X-Request-Id"] == ""
-    assert received("X-Request-Id", "")["X-Request-Id"] == ""
-    assert received("X-Request-Id", "1")["X-Request-Id"] == "1"
-    assert "Accept" in received("X-Other", "") and "Accept" not in received("Accept:", "")
+    # A name that holds a colon or a semicolon is a whole line, and a bare name with an empty value an empty header.
+    for name, value, line in [("X-Request-Id", "", "X-Request-Id;"), ("X-Request-Id", "1", "X-Request-Id: 1"),
+                              ("X-Token: abc123", "", "X-Token: abc123"), ("X-Empty;", "", "X-Empty;"),
+                              ("Content-Type: application/json", "", "Content-Type: application/json"),
+                              ("Accept:", "", "Accept:")]:
+        subprocess.run(["curl", "--silent", "--noproxy", "*", "--output", "/dev/null", "--header", line, web.url],
+                       check=True)
+        expected = received()
+        qv("QV_HTTP_SetCustomHeader", name, value)
+        qv("QV_HTTP_GET", web.url)
+        assert received() == expected, line
 
 
 def test_custom_headers_serve_the_next_transfer_that_can_be_built(qv, web, nowhere):
