@@ -8,9 +8,11 @@
 namespace quilvane::test {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 
 /// By object number. The catalog is 1.
 using Objects = std::map<int, std::string>;
@@ -133,6 +135,26 @@ Objects Interwoven()
                  {105, Stream("/Three Do % secret content")}});
 }
 
+/// The document as qpdf writes it, with an edit of its encryption dictionary, which qpdf writes last, before the
+/// table: the text `from` of the dictionary becomes `to`. Only the table moves, and its offset is set again.
+std::string Edited(std::string pdf, const std::string& from, const std::string& to)
+{
+    const auto table = pdf.rfind("\nxref\n") + 1;
+    pdf.replace(pdf.rfind(from, table), from.size(), to);
+    const auto start = pdf.rfind("startxref\n") + 10;
+    return pdf.replace(start, pdf.find('\n', start) - start, std::to_string(table + to.size() - from.size()));
+}
+
+/// The same with the table's entry of the encryption dictionary marked free, so that no entry leads to it.
+std::string Freed(std::string pdf)
+{
+    const auto table = pdf.rfind("\nxref\n") + 1;
+    auto offset = std::to_string(pdf.rfind('\n', pdf.rfind(" 0 obj", table)) + 1);
+    offset.insert(0, 10 - offset.size(), '0');
+    pdf.at(pdf.find(offset + " 00000 n", table) + 17) = 'f';
+    return pdf;
+}
+
 class PDF : public PluginTest {
 protected:
     /// Runs a command on the document as x.pdf, which must be sound.
@@ -156,13 +178,33 @@ protected:
 show = lambda items: "[" + " ".join("%s:%s" % (i["title"], i["destpageposfrom1"]) + (show(i["kids"]) if i["kids"] else "") for i in items) + "]"
 print(show(json.load(sys.stdin)["outlines"]), end="")')py");
     }
+    /// The strings of each object, as qpdf decrypts them, leaving out the trailer and the dates and producer that a
+    /// writer gives: one object a line, as key=value in the order of the keys, a value as u:text or b:hex.
+    std::string strings(const std::string& pdf) const
+    {
+        scratch.write("s.pdf", pdf);
+        return scratch.run(R"py(qpdf --json=2 --json-key=qpdf s.pdf | python3 -X utf8 -c 'import json, sys
+skip = {"/CreationDate", "/ModDate", "/Producer", "/O", "/U", "/OE", "/UE", "/Perms"}
+def each(value, key=""):
+    if isinstance(value, dict):
+        for k in sorted(value): yield from each(value[k], k)
+    elif isinstance(value, list):
+        for v in value: yield from each(v, key)
+    elif isinstance(value, str) and value[:2] in ("u:", "b:") and key not in skip:
+        yield key + "=" + value
+found = (" ".join(each(o)) for n, o in json.load(sys.stdin)["qpdf"][1].items() if n != "trailer")
+print("\n".join(sorted(f for f in found if f)), end="")')py");
+    }
     /// The document as qpdf writes it with these options.
+    std::string written(const Objects& objects, const std::string& options, const std::string& trailer = "") const
+    {
+        scratch.write("x.pdf", Assemble(objects, trailer));
+        return scratch.run("qpdf " + options + " x.pdf -");
+    }
     Container rewritten(const Objects& objects, const std::string& options) const
     {
-        scratch.write("x.pdf", Assemble(objects));
-        return FileContainer("a.pdf", scratch.run("qpdf " + options + " x.pdf -"));
+        return FileContainer("a.pdf", written(objects, options));
     }
-
     ScratchFolder temporary;
     EnvironmentVariable temporary_folder{"TMPDIR", temporary.path()};
 };
@@ -297,6 +339,108 @@ TEST_F(PDF, AnEncryptedDocumentIsReadOnlyIfItNeedsNoPassword)
         EXPECT_EQ(words(pdf), "a1 a2 secret3 a1 a2 secret3");
         EXPECT_EQ(bookmarks(pdf), "[secret title:3[Second:2] Firsté:1 secret title:6[Second:5] Firsté:4]");
     }
+}
+
+TEST_F(PDF, EncryptedStringsReadAsTheyWereWritten)
+{
+    // Empty strings, and strings that end as the padding of a cipher does, in the properties, an annotation and a
+    // bookmark.
+    const auto objects = With(
+        Pages("a", 1),
+        {{1, "<</Type/Catalog/Pages 2 0 R/Outlines 10 0 R>>"},
+         {5, "<</Subtype/Text/Rect[0 0 9 9]/Contents(0123456789abcd\\002\\002)/NM()>>"},
+         {6, "<</Title()/Keywords(0123456789abcde\\001)/Subject(abc)/Author<FEFF00E9>/Creator(0123456789abcdef)>>"},
+         {10, "<</First 11 0 R/Last 11 0 R/Count 1>>"},
+         {11, "<</Title(\\020\\020)/Parent 10 0 R/Dest[100 0 R/Fit]>>"},
+         {100, "<</Type/Page/Parent 2 0 R/Contents 101 0 R/Annots[5 0 R]>>"}});
+    const auto sound = Document(Pages("b", 1));
+    for (const std::string cipher : {"40", "128 --use-aes=n", "128 --use-aes=y", "256 --force-R5", "256"}) {
+        SCOPED_TRACE(cipher);
+        const auto pdf = written(objects, "--allow-weak-crypto --encrypt '' owner " + cipher + " --", "/Info 6 0 R");
+        const auto expected = strings(pdf);
+        ASSERT_THAT(expected, HasSubstr("/Keywords=b:30313233343536373839616263646501"));
+        // The first document keeps its properties.
+        EXPECT_EQ(strings(call("QV_PDFAppend", FileContainer("a.pdf", pdf), sound).stream("FILE")), expected);
+    }
+
+    // A string whose padding is wrong is damage, which leaves out its object in both kinds of AES, and the document
+    // with its catalog.
+    for (const std::string cipher : {"128 --use-aes=y", "256"}) {
+        SCOPED_TRACE(cipher);
+        const auto damaged = [&](const std::string& key) {
+            // The last byte of the first block is the padding's, since the plain text is shorter than a block.
+            auto pdf = written(With(objects, {{1, "<</Type/Catalog/Pages 2 0 R/Lang(en)>>"}}),
+                               "--encrypt '' owner " + cipher + " --");
+            const auto at = pdf.find(key + " <") + key.size() + 2 + 30;
+            pdf[at] = pdf[at] == '0' ? '8' : '0';
+            return FileContainer("a.pdf", pdf);
+        };
+        const auto pdf = call("QV_PDFGetPages", damaged("/NM"), "", 1, 1).stream("FILE");
+        EXPECT_THAT(everything(pdf), AllOf(HasSubstr("/Annots"), Not(HasSubstr("/Subtype /Text"))));
+        EXPECT_THAT(call("QV_PDFPageCount", damaged("/Lang")), FailsWith(16));
+    }
+}
+
+TEST_F(PDF, AnEncryptionDictionaryOutOfRangeIsRefused)
+{
+    struct Case {
+        const char* cipher;
+        std::vector<std::pair<std::string, std::string>> edits;
+        int error; // 0: read as qpdf reads it.
+    };
+    const Case cases[] = {
+        {"128 --use-aes=n", {{"/Length 128", "/Length -28"}}, 31},
+        {"128 --use-aes=n", {{"/Length 128", "/Length 136"}}, 31},
+        {"128 --use-aes=n", {{"/Length 128", "/Length 129"}}, 31},
+        {"128 --use-aes=n", {{"/Length 128", "/Length 128.0"}}, 31},
+        {"128 --use-aes=n", {{"/Length 128 ", ""}}, 31},
+        {"128 --use-aes=n", {{"/V 2", "/V 3"}}, 31},
+        {"128 --use-aes=n", {{"/R 3", "/R 2"}}, 31},
+        {"128 --use-aes=n", {{"/P -4", "/P 4294967292"}}, 0},
+        {"128 --use-aes=n", {{"/P -4", "/P 4294967296"}}, 31},
+        {"128 --use-aes=n", {{"/P -4", "/P (-4)"}}, 31},
+        {"128 --use-aes=n --force-V4", {{"/Length 128", "/Length -28"}}, 31},
+        {"128 --use-aes=n --force-V4", {{"/CFM /V2", "/CFM /V3"}}, 31},
+        {"40", {{"/Length 40", "/Length -28"}}, 0},
+        {"40", {{"/V 1", "/V 0"}}, 31},
+        {"40", {{"/R 2", "/R 3.5"}}, 31},
+        {"128 --use-aes=y", {{"/Length 128", "/Length -28"}}, 0},
+        {"128 --use-aes=y", {{"/Length 128", "/Length -28"}, {"/CFM /AESV2", "/CFM /V2"}}, 31},
+        {"128 --use-aes=y", {{"/CFM /AESV2", "/CFM /AESV3"}}, 31},
+        {"128 --use-aes=y", {{"/StmF /StdCF", "/StmF /Other"}}, 31},
+        {"128 --use-aes=y", {{"/StrF /StdCF", "/StrF (StdCF)"}}, 31},
+        {"128 --use-aes=y", {{"/R 4", "/R 5"}}, 31},
+        {"256", {{"/Length 256", "/Length -28"}}, 0},
+        {"256", {{"/CFM /AESV3", "/CFM /V2"}}, 31},
+        {"256", {{"/V 5", "/V 6"}}, 31},
+        {"256", {{"/Perms <", "/Perms <> /X <"}}, 31},
+    };
+
+    const auto sound = Document(Pages("b", 1));
+    testing::internal::CaptureStderr();
+    for (const auto& [cipher, edits, error] : cases) {
+        auto pdf = written(Pages("a", 2), std::string("--allow-weak-crypto --encrypt '' owner ") + cipher + " --");
+        for (const auto& [from, to] : edits)
+            pdf = Edited(pdf, from, to);
+        SCOPED_TRACE(cipher + (": " + edits.back().second));
+        const auto document = FileContainer("a.pdf", pdf);
+        if (error == 0) {
+            scratch.write("x.pdf", pdf);
+            EXPECT_EQ(scratch.run("qpdf --show-npages x.pdf 2>/dev/null"), "2\n");
+            EXPECT_EQ(call("QV_PDFPageCount", document).number(), 2);
+            continue;
+        }
+        EXPECT_THAT(call("QV_PDFPageCount", document), FailsWith(error));
+        EXPECT_THAT(call("QV_PDFGetPages", document, "", 1, 1), FailsWith(error));
+        EXPECT_THAT(call("QV_PDFAppend", sound, document), FailsWith(error));
+    }
+
+    // PoDoFo reads the dictionary at the offset of its entry even when the table marks that entry free.
+    const auto rc4 = written(Pages("a", 2), "--allow-weak-crypto --encrypt '' owner 128 --use-aes=n --");
+    const auto freed = FileContainer("a.pdf", Freed(Edited(rc4, "/Length 128", "/Length -28")));
+    EXPECT_THAT(call("QV_PDFPageCount", freed), FailsWith(31));
+    EXPECT_EQ(call("QV_PDFPageCount", FileContainer("a.pdf", Freed(rc4))).number(), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(PDF, TheDestinationMayBeOnAnotherFileSystem)

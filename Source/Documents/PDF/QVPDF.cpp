@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <ostream>
+#include <set>
 #include <unordered_set>
 #include <utility>
 
@@ -67,6 +68,56 @@ void ForgetMisnumbered(PdfMemDocument& document)
         delete objects.RemoveObject(std::find(objects.begin(), objects.end(), other));
 }
 
+/// Makes null each reference in `value` to one of `added`.
+void ForgetReferencesTo(PdfVariant& value, const std::set<PdfReference>& added)
+{
+    if (value.IsReference() && added.contains(value.GetReference())) {
+        value = PdfVariant::NullValue;
+    } else if (value.IsArray()) {
+        for (auto& element : value.GetArray())
+            ForgetReferencesTo(element, added);
+    } else if (value.IsDictionary()) {
+        for (auto& [key, entry] : value.GetDictionary().GetKeys())
+            ForgetReferencesTo(*entry, added);
+    }
+}
+
+/// PoDoFo gives an object that it adds, such as a page tree in place of a missing one, a number that the table leaves
+/// free, and the file may still refer to that number: such references lead to an object that is missing, and so are
+/// null, rather than to the one added.
+void ForgetReferencesToAdded(PdfMemDocument& document)
+{
+    auto* catalog = document.GetCatalog();
+    auto& objects = document.GetObjects();
+    pdf_objnum highest = 0;
+    for (const auto* object : objects) {
+        if (dynamic_cast<const PdfParserObject*>(object))
+            highest = std::max(highest, object->Reference().ObjectNumber());
+    }
+    const auto* info = document.GetInfo();
+    const auto* tree = document.GetPagesTree();
+    std::set<PdfReference> added;
+    for (const auto* object : {info ? info->GetObject() : nullptr, tree ? tree->GetObject() : nullptr}) {
+        if (object && !dynamic_cast<const PdfParserObject*>(object) && object->Reference().ObjectNumber() < highest)
+            added.insert(object->Reference());
+    }
+    if (added.empty())
+        return;
+    for (auto* object : objects) {
+        if (added.contains(object->Reference()))
+            continue;
+        if (object != catalog) {
+            ForgetReferencesTo(*object, added);
+            continue;
+        }
+        // The catalog's page tree is the one that PoDoFo gave it.
+        for (auto& [key, entry] : catalog->GetDictionary().GetKeys()) {
+            if (key != "Pages")
+                ForgetReferencesTo(*entry, added);
+        }
+    }
+}
+
 } // namespace
 
 PDFDocument LoadPDF(Bytes bytes)
@@ -78,11 +129,12 @@ PDFDocument LoadPDF(Bytes bytes)
     auto document = NewPDF();
     const auto file = AsText(bytes); // Moving them leaves them where they are.
     const PdfRefCountedInputDevice device(new MemoryDevice(std::move(bytes)));
-    CheckEncryption(device);
+    CheckEncryption(device, file);
     device.Device()->Clear();
     device.Device()->Seek(0);
     document->LoadFromDevice(device);
     ForgetMisnumbered(*document);
+    ForgetReferencesToAdded(*document);
     MendStreamLengths(*document, device, file);
     DecryptAll(*document);
     // This forgets the unused numbers, which take quadratic time to write.
