@@ -320,6 +320,10 @@ def make_files(scratch, missing, pool):
 
 # What a document holds, as qpdf and pdftotext see it.
 
+ASPECTS = {"outcome": "the answer", "unreadable": "qpdf cannot read it", "check": "qpdf --check",
+           "pages": "the page count", "text": "pdftotext", "properties": "the properties", "outlines": "outline titles",
+           "annotations": "annotation strings", "parent": "pages that /Parent does not lead up to the tree",
+           "boxes": "the inherited /MediaBox and /Rotate"}
 SHOWN_STRINGS = ("/Contents", "/T", "/TU", "/V", "/URI")  # Of an annotation or its action: what a reader sees.
 
 
@@ -348,7 +352,7 @@ def facts(path):
     found = {"check": "passes" if check.returncode == 0 else "fails: " + said(check)}
     shown = run(["qpdf", "--json=2", "--json-key=qpdf", "--json-key=pages", "--json-key=outlines", path])
     if shown.returncode not in (0, 3):
-        return {**found, "readable": said(shown)}
+        return {**found, "unreadable": said(shown)}
     document = json.loads(shown.stdout)
     objects = document["qpdf"][1]
 
@@ -389,7 +393,8 @@ def facts(path):
     found["annotations"] = [sorted(" ".join(strings(a) + strings(get(a.get("/A", {}))))
                                    for a in map(get, get(get(p).get("/Annots", [])))) for p in pages]
     found["parent"] = [n for n, p in enumerate(pages, 1) if chain_broken(p)]
-    found["boxes"] = ["%s %s" % (inherited(get(p), "/MediaBox", None), inherited(get(p), "/Rotate", 0)) for p in pages]
+    found["boxes"] = ["/MediaBox %s /Rotate %s" % (inherited(get(p), "/MediaBox", "none"),
+                                                    inherited(get(p), "/Rotate", 0)) for p in pages]
     text = run(["pdftotext", "-q", "-enc", "UTF-8", path, "-"])
     found["text"] = ([page.strip() for page in text.stdout.decode(errors="replace").split("\f")[:-1]]
                      if text.returncode == 0 else "pdftotext fails: " + said(text))
@@ -401,11 +406,11 @@ def expected(operation, file, other, out, outlines):
     those of the inputs that lead to the pages taken."""
     if operation == "count":
         shown = run(["qpdf", "--show-npages", file])
-        return shown.stdout.decode().strip() if shown.returncode in (0, 3) else {"readable": said(shown)}
+        return shown.stdout.decode().strip() if shown.returncode in (0, 3) else {"unreadable": said(shown)}
     names = {"F": file, "O": other, "E": out}
     made = run(["qpdf", "--warning-exit-0", *[names.get(word, word) for word in QPDF_VIEWS[operation]]])
     if made.returncode != 0:
-        return {"readable": said(made)}
+        return {"unreadable": said(made)}
     found = facts(out)
     if operation in ("part", "whole"):
         found["properties"] = {}
@@ -450,7 +455,8 @@ def comparable(found, view):
 def differences(ours, theirs):
     """The aspects in which two outcomes differ, each with both values."""
     if isinstance(ours, dict) and isinstance(theirs, dict):
-        return [(k, ours.get(k), theirs.get(k)) for k in sorted(set(ours) | set(theirs)) if ours.get(k) != theirs.get(k)]
+        return [(k, ours.get(k), theirs.get(k)) for k in sorted(set(ours) | set(theirs))
+                if ours.get(k) != theirs.get(k)]
     return [] if ours == theirs else [("outcome", ours, theirs)]
 
 
@@ -475,7 +481,7 @@ def compare_file(name, file, other, hosts, scratch):
         outcomes = [comparable(call(host, operation, file, other, os.path.join(folder, "%s-%d.pdf" % (operation, b))),
                                view) for b, host in enumerate(hosts)]
         view = comparable(view, view)
-        if isinstance(view, dict) and "readable" in view:  # Where qpdf fails, any failure agrees.
+        if isinstance(view, dict) and "unreadable" in view:  # Where qpdf fails, any failure agrees.
             disagreements = [[] if str(o).startswith("fails") else [("outcome", o, view)] for o in outcomes]
         else:
             disagreements = [differences(o, view) for o in outcomes]
@@ -496,12 +502,22 @@ def shorten(value, limit=300):
     return text if len(text) <= limit else text[:limit] + "…"
 
 
+def contrast(aspect, one, other, names):
+    """Two values of an aspect side by side; of two lists of pages, only the pages that differ."""
+    if aspect == "outcome":
+        one, other = summary(one), summary(other)
+    if isinstance(one, list) and isinstance(other, list) and len(one) == len(other) and aspect != "parent":
+        return "; ".join("page %d: %s %s, %s %s" % (n, names[0], shorten(a), names[1], shorten(b))
+                         for n, (a, b) in enumerate(zip(one, other), 1) if a != b)
+    return "%s %s; %s %s" % (names[0], shorten(one), names[1], shorten(other))
+
+
 def summary(outcome):
     """An outcome in brief: a document by its pages and what qpdf --check says of it."""
     if not isinstance(outcome, dict):
         return outcome
-    if "readable" in outcome:
-        return "fails: " + outcome["readable"]
+    if "unreadable" in outcome:
+        return "fails: " + outcome["unreadable"]
     return "a document of %d pages whose qpdf --check %s" % (outcome["pages"], outcome["check"])
 
 
@@ -533,35 +549,34 @@ def write_report(builds, scratch, files, missing, unmade, rows):
     for operation in [*OPERATIONS, None]:
         chosen = [r for r in rows if operation in (None, r.operation)]
         agreeing = [sum(not r.disagreements[b] for r in chosen) for b in (0, 1)]
-        say("| %s | %d | %d | %d | %d |" % (shown(operation), len(chosen), *agreeing, sum(bool(r.between) for r in chosen)))
+        between = sum(bool(r.between) for r in chosen)
+        say("| %s | %d | %d | %d | %d |" % (shown(operation), len(chosen), *agreeing, between))
     for label, b in (("old", 0), ("new", 1)):
         say()
-        say("## Where the %s build disagrees with qpdf: %d calls" % (label, sum(bool(r.disagreements[b]) for r in rows)))
+        disagreeing = sum(bool(r.disagreements[b]) for r in rows)
+        say("## Where the %s build disagrees with qpdf: %d calls" % (label, disagreeing))
         kinds = sorted({(list(OPERATIONS).index(r.operation), a) for r in rows for a, _, _ in r.disagreements[b]})
         for index, aspect in kinds:
             operation = list(OPERATIONS)[index]
             found = [(r.name, ours, theirs) for r in rows if r.operation == operation
                      for a, ours, theirs in r.disagreements[b] if a == aspect]
             say()
-            say("### %s, %s: %d" % (shown(operation), aspect, len(found)))
+            say("### %s, %s: %d" % (shown(operation), ASPECTS[aspect], len(found)))
             for name, ours, theirs in found:
-                if aspect == "outcome":
-                    ours, theirs = summary(ours), summary(theirs)
-                say("- %s: ours %s; qpdf's %s" % (name, shorten(ours), shorten(theirs)))
+                say("- %s: %s" % (name, contrast(aspect, ours, theirs, ("ours", "qpdf's"))))
     say()
     say("## Differences between the builds: %d calls" % sum(bool(r.between) for r in rows))
     for r in rows:
         for aspect, old, new in r.between:
-            if aspect == "outcome":
-                old, new = summary(old), summary(new)
-            say("- %s, %s, %s: old %s; new %s" % (r.name, shown(r.operation), aspect, shorten(old), shorten(new)))
+            say("- %s, %s, %s: %s" % (r.name, shown(r.operation), ASPECTS[aspect],
+                                      contrast(aspect, old, new, ("old", "new"))))
     with open(os.path.join(scratch, "report.md"), "w") as file:
         file.write("\n".join(lines) + "\n")
 
 
 def main():
     parser = argparse.ArgumentParser(prog="scripts/compare-pdf", description=__doc__)
-    parser.add_argument("--jobs", type=int, default=os.cpu_count(), help="how many to run at once (default: one a core)")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count(), help="how many at once (default: one a core)")
     parser.add_argument("--scratch", help="the folder for the documents and the report (default: a new one in /tmp)")
     parser.add_argument("old", help="a release build folder, or the qv-host in one")
     parser.add_argument("new", help="the same, for the build to compare with the old")
