@@ -177,8 +177,9 @@ def add_update(source, path):
     return True
 
 
-# The variants: each tool's rewrite without encryption and with each kind of encryption that it offers. Each makes
-# make(source, path, linearized) or raises Refused; only those that can linearize are made of the linearized source.
+# The variants: each tool's rewrite without encryption and with each kind of encryption that it offers. A variant's
+# make(source, path, linearized) writes the document or raises Refused; only the variants that can linearize are made
+# of the linearized source.
 
 @dataclasses.dataclass
 class Variant:
