@@ -100,7 +100,8 @@ void ForgetReferencesToAdded(PdfMemDocument& document, const QVPDFStructure& str
     auto* catalog = document.GetCatalog();
     const auto* info = document.GetInfo() ? document.GetInfo()->GetObject() : nullptr;
     const auto* tree = document.GetPagesTree() ? document.GetPagesTree()->GetObject() : nullptr;
-    if (IsAdded(tree, structure) || catalog->HasStream())
+    const auto* stored_catalog = dynamic_cast<const PdfParserObject*>(catalog);
+    if (IsAdded(tree, structure) || (stored_catalog && stored_catalog->HasStreamToParse()))
         throw PdfError(ePdfError_NoObject);
     if (!IsAdded(info, structure))
         return;

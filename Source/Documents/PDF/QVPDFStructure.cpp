@@ -139,20 +139,13 @@ private:
     std::size_t at_;
 };
 
-bool IsInteger(std::string_view token)
-{
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-    return error == std::errc() && end == token.data() + token.size();
-}
-
 /// Throws PdfError where the value at `at` nests deeper than PoDoFo can read it. An object is read after its number,
-/// its generation and the keyword "obj", as PoDoFo reads one where its table points; where those are missing, PoDoFo
-/// reads nothing.
+/// its generation and the keyword "obj", as PoDoFo reads one where its table points.
 void CheckNesting(std::string_view text, std::size_t at, bool object)
 {
     Scanner scanner(text, at);
-    if (object && !(IsInteger(scanner.regular()) && IsInteger(scanner.regular()) && scanner.regular() == "obj"))
+    // PoDoFo takes any token that begins with a number for a number, and does not read on where "obj" is missing.
+    if (object && (scanner.regular().empty() || scanner.regular().empty() || scanner.regular() != "obj"))
         return;
     int depth = 0;
     do {
@@ -279,16 +272,18 @@ private:
 /// through /Prev and /XRefStm, and the first object, which it reads to learn whether the file is linearized.
 void CheckTables(Reader& reader, std::string_view file)
 {
-    auto end = file.rfind("%%EOF");
-    end = end == file.npos ? file.size() : end;
-    if (const auto keyword = file.rfind("trailer", end); keyword != file.npos && end - keyword <= kTrailerSearch)
-        CheckNesting(file, keyword + 7, false);
+    // PoDoFo looks for the last trailer and table before the last "%%EOF"; where there is none, elsewhere.
+    const auto end = file.rfind("%%EOF");
+    std::vector<std::size_t> pending;
+    for (const auto before : {end, file.npos}) {
+        if (const auto keyword = file.rfind("trailer", before); keyword != file.npos)
+            CheckNesting(file, keyword + 7, false);
+        if (const auto last = LastTableOffset(file, before))
+            pending.push_back(*last);
+    }
     if (const auto first = file.substr(0, 1024).find("obj"); first != file.npos)
         CheckNesting(file, first + 3, false);
 
-    std::vector<std::size_t> pending;
-    if (const auto last = LastTableOffset(file, end))
-        pending.push_back(*last);
     std::set<std::size_t> seen;
     while (!pending.empty() && seen.size() < kMostTables) {
         const auto offset = pending.back();
