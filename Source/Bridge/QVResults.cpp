@@ -51,7 +51,7 @@ void SetResult(const fmx::BinaryData& container, fmx::Data& result)
     result.SetBinaryData(container, true);
 }
 
-void SetResult(const std::string& file_name, ByteView data, std::string_view type, short width, short height,
+void SetResult(const std::string& file_name, ByteView data, std::string_view type, long width, long height,
                fmx::Data& result)
 {
     const QVQuadChar stream_type(type);
@@ -75,8 +75,7 @@ void SetResult(const std::string& file_name, ByteView data, fmx::Data& result, s
 
 void SetResult(const std::string& file_name, const QVImage& image, fmx::Data& result)
 {
-    SetResult(file_name, image.bytes, image.get_type(), static_cast<short>(image.width),
-              static_cast<short>(image.height), result);
+    SetResult(file_name, image.bytes, image.get_type(), image.width, image.height, result);
 }
 
 fmx::errcode TextConstantFunction(std::string_view text, fmx::Data& result)

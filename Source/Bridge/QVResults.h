@@ -28,7 +28,7 @@ void SetResult(const fmx::BinaryData& container, fmx::Data& result);
 
 /// A container that holds `data` as a file, compressed for the type "ZLIB". Without a file name the result is instead
 /// the data as text, converted from the thread's encoding. A type that is not four bytes long throws std::out_of_range.
-void SetResult(const std::string& file_name, ByteView data, std::string_view type, short width, short height,
+void SetResult(const std::string& file_name, ByteView data, std::string_view type, long width, long height,
                fmx::Data& result);
 void SetResult(const std::string& file_name, ByteView data, fmx::Data& result, std::string_view type = "FILE");
 void SetResult(const std::string& file_name, const QVImage& image, fmx::Data& result);

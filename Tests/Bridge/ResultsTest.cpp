@@ -18,8 +18,7 @@ Outcome Written(const auto&... arguments)
     return outcome;
 }
 
-Outcome Built(const std::string& name, const std::string& data, std::string_view type, short width = 0,
-              short height = 0)
+Outcome Built(const std::string& name, const std::string& data, std::string_view type, long width = 0, long height = 0)
 {
     return Written(name, data, type, width, height);
 }
@@ -40,6 +39,14 @@ TEST(Results, OnlyAPictureWithBothDimensionsGetsASize)
     EXPECT_EQ(picture.stream("FNAM"), "é.png");
     EXPECT_EQ(picture.stream("SIZE"), "\x02\x80\x01\xE0");
     EXPECT_THAT(Built("n", "png", "PNGf", 640, -1).stream_types(), ElementsAre("FNAM", "PNGf"));
+    // The stream holds 16 bits for each side, from 0 to 65,535; a side beyond them leaves it out.
+    EXPECT_EQ(
+        Built("n", "png", "PNGf", 65535, 40000).stream("SIZE"),
+        OutputOf(
+            "/usr/bin/python3 -c 'import struct, sys; sys.stdout.buffer.write(struct.pack(\">HH\", 65535, 40000))'"));
+    for (const auto& [width, height] : {std::pair{70000L, 8L}, {8, 65536}, {-5, 8}, {8, -65535}})
+        EXPECT_THAT(Built("n", "png", "PNGf", width, height).stream_types(), ElementsAre("FNAM", "PNGf"))
+            << width << ' ' << height;
     EXPECT_THAT(Built("n", "", "FILE", 640, 480).stream_types(), ElementsAre("FNAM", "FILE"));
     EXPECT_THAT(Built("n", "x", "PDF"), AllOf(FailsWith(-1), HasNoResult()));
 }
