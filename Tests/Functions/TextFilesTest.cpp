@@ -89,6 +89,56 @@ TEST_F(TextFiles, AreSplitAtAWholeCharacterOutsideASCII)
     EXPECT_EQ(call("QV_FileReadText", scratch.write("ascii", "a;b;c"), 2, 2, ";§").text(), "b;");
 }
 
+TEST_F(TextFiles, ARangeOfBytesTakesTheByteOrderOfTheFilesMark)
+{
+    // Python's codec reads the bytes that a range selects, after the file's mark unless they begin with it.
+    const auto python = [](const std::string& path, const std::string& codec, std::size_t begin, std::size_t end) {
+        return OutputOf("/usr/bin/python3 -c '\n"
+                        "import sys\n"
+                        "path, codec, begin, end = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])\n"
+                        "data = open(path, \"rb\").read()\n"
+                        "mark = data[:4 if codec.endswith(\"32\") else 2]\n"
+                        "chosen = data[begin:end] if begin == 0 else mark + data[begin:end]\n"
+                        "sys.stdout.buffer.write(chosen.decode(codec).encode())' " +
+                        ShellQuoted(path) + ' ' + codec + ' ' + std::to_string(begin) + ' ' + std::to_string(end));
+    };
+    const std::string text = "abécd";
+    for (const auto& [name, unit_size] : {std::pair{"UTF-16"s, 2L}, {"UTF-32"s, 4L}}) {
+        const auto& encoding = name;
+        const long unit = unit_size;
+        // The plug-in's own file, and one in each byte order.
+        std::vector<std::string> paths;
+        InEncoding(encoding, [&] {
+            paths.push_back(scratch / ("own" + encoding));
+            EXPECT_EQ(call("QV_FileWriteText", paths.back(), text).number(), 0);
+        });
+        for (const auto* order : {"BE", "LE"})
+            paths.push_back(
+                scratch.write(encoding + order, OutputOf("iconv -f UTF-8 -t " + encoding + order, "\uFEFF" + text)));
+
+        // From the first byte, from the first character, the last two, from the second on, the third last to the last
+        // but one.
+        const std::pair<long, long> ranges[] = {
+            {1, 2 * unit}, {unit + 1, 2 * unit}, {0, 2 * unit}, {2 * unit + 1, 0}, {3 * unit, unit + 1}};
+        for (const auto& path : paths) {
+            const auto size = static_cast<long>(ReadFile(path).size());
+            const std::pair<long, long> slices[] = {{0, 2 * unit},
+                                                    {unit, 2 * unit},
+                                                    {size - 2 * unit, size},
+                                                    {2 * unit, size},
+                                                    {size - 3 * unit, size - unit}};
+            InEncoding(encoding, [&] {
+                for (std::size_t index = 0; index < std::size(ranges); ++index) {
+                    const auto [from, to] = ranges[index];
+                    const auto expected = python(path, encoding, slices[index].first, slices[index].second);
+                    EXPECT_EQ(call("QV_FileReadText", path, from, to).text(), expected)
+                        << path << ' ' << from << ".." << to;
+                }
+            });
+        }
+    }
+}
+
 TEST_F(TextFiles, WrittenInTwoStepsAreWhatIconvWritesInOne)
 {
     for (const auto& encoding : {"UTF-8"s, "ISO-8859-1"s, "UTF-16"s, "UTF-16LE"s, "UTF-32"s, "UNICODE"s}) {
