@@ -15,13 +15,18 @@ namespace quilvane {
 
 void SetResult(double number, fmx::Data& result);
 
-// Text ends at its first NUL. Narrow text that is not UTF-8 throws kInvalidUTF8Error.
+// The host makes its texts from terminated strings, so a NUL in a text result arrives as kNULStandIn, and the rest of
+// the text after it. Narrow text that is not UTF-8 throws kInvalidUTF8Error.
+
+/// U+FFFD, the replacement character.
+inline constexpr std::string_view kNULStandIn = "\xEF\xBF\xBD";
+inline constexpr char32_t kNULStandInCodePoint = 0xFFFD;
 
 void SetResult(const fmx::Text& text, fmx::Data& result);
 void SetResult(const std::string& text, fmx::Data& result);
 void SetResult(const std::wstring& text, fmx::Data& result);
 void SetResult(const QVValueList<std::string>& list, fmx::Data& result);
-/// The bytes as UTF-8 text; what follows a NUL is not looked at.
+/// The bytes as UTF-8 text.
 void SetResult(const Bytes& bytes, fmx::Data& result);
 
 void SetResult(const fmx::BinaryData& container, fmx::Data& result);

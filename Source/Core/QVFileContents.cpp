@@ -41,10 +41,10 @@ std::uint64_t TextFileSize(const Path& path)
     return size.value_or(0);
 }
 
-/// Bytes that no encoding reads are passed on as they are, for the writer of the result to judge.
+/// Bytes that no encoding reads are passed on whole, for the writer of the result to judge.
 std::string TextOr(std::optional<std::string> text, std::string_view bytes)
 {
-    return text ? std::move(*text) : std::string(BeforeFirstNUL(bytes));
+    return text ? std::move(*text) : std::string(bytes);
 }
 
 std::string ReadText(const Path& path, QVExtent extent)

@@ -23,13 +23,17 @@ Outcome Built(const std::string& name, const std::string& data, std::string_view
     return Written(name, data, type, width, height);
 }
 
-TEST(Results, TextMustBeUTF8AndEndsAtANUL)
+TEST(Results, TextMustBeUTF8AndKeepsWhatFollowsANUL)
 {
-    EXPECT_EQ(Written("é\0b"s).text(), "é");
-    EXPECT_EQ(Written(Bytes{'a', '\0', '\xFF'}).text(), "a");
-    EXPECT_EQ(Written(std::wstring{0xD83D, 0xDE00, 0x1F600}).text(), "😀😀");
-    for (const auto& invalid : {"A\xFF"s, "AB\xFF"s, "abc\xC3"s})
+    // A host's text cannot hold a NUL: U+FFFD stands for it.
+    EXPECT_EQ(Written("\0é\0\0b"s).text(), "�é��b");
+    EXPECT_EQ(Written(Bytes{'a', '\0', 'b'}).text(), "a�b");
+    EXPECT_EQ(Written(QVValueList<std::string>("a\0\rb"s, true, true)).text(), "a�\rb");
+    EXPECT_EQ(Built("", "a\0b"s, "FILE").text(), "a�b");
+    EXPECT_EQ(Written(std::wstring{0xD83D, 0xDE00, 0, 0x1F600}).text(), "😀�😀");
+    for (const auto& invalid : {"A\xFF"s, "AB\xFF"s, "abc\xC3"s, "a\0\xFF"s})
         EXPECT_THAT(Written(invalid), AllOf(FailsWith(10100), HasNoResult()));
+    EXPECT_THAT(Written(Bytes{'a', '\0', '\xFF'}), AllOf(FailsWith(10100), HasNoResult()));
 }
 
 TEST(Results, OnlyAPictureWithBothDimensionsGetsASize)

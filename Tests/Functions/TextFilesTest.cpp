@@ -139,6 +139,31 @@ TEST_F(TextFiles, ARangeOfBytesTakesTheByteOrderOfTheFilesMark)
     }
 }
 
+TEST_F(TextFiles, KeepWhatFollowsANUL)
+{
+    // What Python reads, with U+FFFD for the NUL that a host's text cannot hold.
+    const auto python = [](const std::string& path, const std::string& codec) {
+        return OutputOf("/usr/bin/python3 -c 'import sys; text = open(sys.argv[1], \"rb\").read().decode(sys.argv[2]); "
+                        "sys.stdout.buffer.write(text.replace(\"\\0\", \"\\ufffd\").encode())' " +
+                        ShellQuoted(path) + ' ' + codec);
+    };
+    const std::string text = "ab\0cd\nef\n"s;
+    const auto path = scratch.write("nul.txt", text);
+    const auto expected = python(path, "utf-8");
+    ASSERT_EQ(expected, "ab\uFFFDcd\nef\n");
+    for (const auto& source : {ToValue(path), ToValue(FileContainer("nul.txt", text))}) {
+        EXPECT_EQ(call("QV_FileReadText", source).text(), expected);
+        EXPECT_EQ(call("QV_FileReadText", source, 1, 1, "\n").text(), expected.substr(0, expected.find('\n') + 1));
+        EXPECT_EQ(call("QV_FileReadText", source, 2, 4).text(), expected.substr(1, 5));
+    }
+    EXPECT_EQ(call("QV_ContainerUncompress", FileContainer("nul.txt", text)).text(), expected);
+
+    const auto wide = scratch.write("nul16.txt", OutputOf("iconv -f UTF-8 -t UTF-16", text));
+    InEncoding("UTF-16", [&] { EXPECT_EQ(call("QV_FileReadText", wide).text(), python(wide, "utf-16")); });
+    // Bytes that are no text fail whole, also when a NUL comes before what is wrong.
+    EXPECT_THAT(call("QV_FileReadText", scratch.write("bad", "a\0\xDC\0"s)), AllOf(FailsWith(10100), HasNoResult()));
+}
+
 TEST_F(TextFiles, WrittenInTwoStepsAreWhatIconvWritesInOne)
 {
     for (const auto& encoding : {"UTF-8"s, "ISO-8859-1"s, "UTF-16"s, "UTF-16LE"s, "UTF-32"s, "UNICODE"s}) {
