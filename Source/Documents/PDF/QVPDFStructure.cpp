@@ -457,8 +457,7 @@ QVPDFStructure::QVPDFStructure(const PdfRefCountedInputDevice& device, std::stri
             offsets.push_back(static_cast<std::size_t>(entry.lOffset));
     }
     std::ranges::sort(offsets);
-    const auto [last, end] = std::ranges::unique(offsets);
-    offsets.erase(last, end);
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
     for (const auto offset : offsets)
         budget.check(file, offset, true);
 
