@@ -28,7 +28,7 @@ A calculation is made of
   &  + - * /  ( )        joining and arithmetic
   Char ( n )             the character with that code
   Get ( TemporaryPath )  the host's temporary folder: "/Volume" and then
-                         $TMPDIR (else /tmp), ending in "/"
+                         $TMPDIR (/tmp where it is unset or empty), ending in "/"
   QV_Name ( a ; b )      a function of the plug-in; one without parameters needs no parentheses
   Step ( id ; a ; b )    an installed script step
   $name                  the value, of any type, that an earlier `$name = calculation` kept

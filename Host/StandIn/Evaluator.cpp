@@ -52,11 +52,11 @@ Value Apply(char operation, const Value& left, const Value& right)
     }
 }
 
-/// A host path begins with the name of its volume.
+/// A host path begins with the name of its volume. An empty TMPDIR names no folder, and counts as none.
 Value TemporaryPath()
 {
     const char* const variable = std::getenv("TMPDIR");
-    const std::string folder = variable ? variable : "/tmp";
+    const std::string folder = variable && *variable ? variable : "/tmp";
     return Value(Text("/Volume" + folder + (folder.ends_with('/') ? "" : "/")));
 }
 

@@ -34,17 +34,42 @@ void Mask(std::string& text, std::size_t start, std::size_t end)
     text.replace(start, end - start, end - start, '*');
 }
 
-constexpr std::string_view kSecretPrefixes[] = {"Authorization:", "Proxy-Authorization:", "PASS ", "AUTH "};
-constexpr std::size_t kLongestSecretPrefix = std::ranges::max(kSecretPrefixes, {}, &std::string_view::size).size();
+constexpr std::string_view kCredentialFields[] = {"Authorization", "Proxy-Authorization"};
+constexpr std::string_view kSecretCommands[] = {"PASS ", "AUTH "};
+/// The most of a line's beginning, with each run of white space shortened to one character, that can come before a
+/// secret: a blank, the longest field, a blank and the colon.
+constexpr std::size_t kLongestBeginning =
+    std::ranges::max(kCredentialFields, {}, &std::string_view::size).size() + std::string_view("  :").size();
+
+bool IsWhiteSpace(char byte)
+{
+    return kWhiteSpace.find(byte) != kNowhere;
+}
 
 /// Where the secret of a header or a command begins, if the line holds one.
 std::optional<std::size_t> StartOfSecret(std::string_view line)
 {
-    for (const auto prefix : kSecretPrefixes) {
-        if (StartsWithIgnoringCase(line, prefix))
-            return prefix.size();
+    for (const auto command : kSecretCommands) {
+        if (StartsWithIgnoringCase(line, command))
+            return command.size();
     }
+    if (const auto colon = EndOfCredentialField(line); colon && *colon < line.size())
+        return *colon + 1;
     return std::nullopt;
+}
+
+/// As much of the beginning of a line as tells whether it holds a secret, told alike: each run of white space is
+/// shortened to its first character, and the rest dropped beyond the longest beginning that comes before a secret.
+std::string Abridged(std::string_view beginning)
+{
+    std::string abridged;
+    for (const char byte : beginning) {
+        if (abridged.size() == kLongestBeginning)
+            break;
+        if (!IsWhiteSpace(byte) || abridged.empty() || !IsWhiteSpace(abridged.back()))
+            abridged += byte;
+    }
+    return abridged;
 }
 
 /// Over HTTP/2 libcurl tells of each header that it sends as "[name: value]", and cuts a long one short.
@@ -61,6 +86,19 @@ std::string MaskedInformation(std::string_view entry)
 }
 
 } // namespace
+
+std::optional<std::size_t> EndOfCredentialField(std::string_view header)
+{
+    const auto start = std::min(header.find_first_not_of(kWhiteSpace), header.size());
+    for (const auto field : kCredentialFields) {
+        if (!StartsWithIgnoringCase(header.substr(start), field))
+            continue;
+        const auto end = std::min(header.find_first_not_of(kWhiteSpace, start + field.size()), header.size());
+        if (end == header.size() || header[end] == ':')
+            return end;
+    }
+    return std::nullopt;
+}
 
 std::string WithoutURLPasswords(std::string_view entry)
 {
@@ -162,10 +200,7 @@ std::string QVCurlTrace::masked_headers(std::string_view headers)
             Mask(masked, start + *secret, start + line.size());
         logging_in_ = logging_in_ || StartsWithIgnoringCase(line, "AUTH ");
         if (start + line.size() == headers.size()) {
-            auto begun = start == 0 ? cut_header_line_.value_or("") : "";
-            begun.append(line.substr(0, kLongestSecretPrefix));
-            begun.resize(std::min(begun.size(), kLongestSecretPrefix));
-            cut_header_line_ = std::move(begun);
+            cut_header_line_ = Abridged((start == 0 ? cut_header_line_.value_or("") : "") + std::string(line));
             return masked;
         }
     }
@@ -179,7 +214,7 @@ std::optional<std::size_t> QVCurlTrace::secret_of_first_line(std::string_view li
     if (!cut_header_line_)
         return StartOfSecret(line);
     const auto& begun = *cut_header_line_;
-    const auto secret = StartOfSecret(begun + std::string(line.substr(0, kLongestSecretPrefix)));
+    const auto secret = StartOfSecret(begun + std::string(line));
     if (!secret)
         return std::nullopt;
     return *secret > begun.size() ? *secret - begun.size() : 0;

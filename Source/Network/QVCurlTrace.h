@@ -45,11 +45,16 @@ private:
     std::optional<QVTokenSecretMask> token_secrets_;
     /// Since the data received is chunked or compressed.
     bool masks_data_received_ = false;
-    /// The first bytes of a sent header line that the last entry cut short, as many as tell whether it holds a secret.
+    /// The beginning of a sent header line that the last entry cut short, as much as tells whether it holds a secret.
     std::optional<std::string> cut_header_line_;
     /// Whether that line ended in a carriage return, which may begin the line break.
     bool cut_before_line_feed_ = false;
 };
+
+/// Where the name of a header that carries credentials ends: at its colon, or at the end of a name without one. The
+/// name, without the white space around it, is Authorization or Proxy-Authorization in any letter case. Nothing for
+/// any other header. A header given as a whole line holds its value after the colon.
+std::optional<std::size_t> EndOfCredentialField(std::string_view header);
 
 /// Masks the password in each scheme://user:password@host.
 std::string WithoutURLPasswords(std::string_view entry);

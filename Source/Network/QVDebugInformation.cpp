@@ -5,6 +5,7 @@
 #include "Core/QVText.h"
 #include "Core/QVTextEncoding.h"
 #include "Core/QVVersion.h"
+#include "Network/QVCurlTrace.h"
 #include "Network/QVLocalTime.h"
 #include "Network/QVOAuth.h"
 #include "Network/QVSMTP.h"
@@ -102,8 +103,7 @@ Object Headers(const QVHeaders& headers)
 {
     Object shown;
     for (const auto& [name, value] : headers) {
-        const auto field = Trimmed(std::string_view(name).substr(0, name.find(':')));
-        if (EqualsIgnoringCase(field, "Authorization") || EqualsIgnoringCase(field, "Proxy-Authorization"))
+        if (EndOfCredentialField(name))
             shown.set(ShownHeaderName(name), protect_text(value));
         else
             shown.set(name, value);

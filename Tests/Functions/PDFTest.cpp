@@ -155,6 +155,47 @@ std::string Freed(std::string pdf)
     return pdf;
 }
 
+/// The same with the encryption dictionary written into the trailer, as some tools write it. The trailer follows the
+/// table, so that no offset moves.
+std::string Inlined(std::string pdf)
+{
+    const auto trailer = pdf.rfind("trailer");
+    const auto reference = pdf.find("/Encrypt ", trailer) + 9;
+    const auto number = pdf.substr(reference, pdf.find(" 0 R", reference) - reference);
+    const auto object = pdf.rfind("\n" + number + " 0 obj\n", trailer) + number.size() + 8;
+    const auto dictionary = pdf.substr(object, pdf.find("\nendobj", object) - object);
+    return pdf.replace(reference, number.size() + 4, dictionary);
+}
+
+/// The document with the number after the first `key` replaced by `value`, padded with blanks, so that no offset moves.
+std::string WithNumber(std::string pdf, const std::string& key, const std::string& value)
+{
+    const auto at = pdf.find(key) + key.size();
+    const auto digits = pdf.find_first_not_of("0123456789", at) - at;
+    return pdf.replace(at, digits, value + std::string(digits - std::min(digits, value.size()), ' '));
+}
+
+std::string Repeated(const std::string& text, int count)
+{
+    std::string repeated;
+    for (int index = 0; index < count; ++index)
+        repeated += text;
+    return repeated;
+}
+
+/// The document with an update that adds `body` as object 90, with its own table and trailer.
+std::string Updated(const std::string& pdf, const std::string& body)
+{
+    const auto start = pdf.rfind("startxref\n") + 10;
+    const auto previous = pdf.substr(start, pdf.find('\n', start) - start);
+    auto offset = std::to_string(pdf.size());
+    const auto table = pdf.size() + body.size() + 17;
+    offset.insert(0, 10 - offset.size(), '0');
+    return pdf + "90 0 obj\n" + body + "\nendobj\nxref\n90 1\n" + offset +
+           " 00000 n \ntrailer\n<</Size 91/Root 1 0 R/Prev " + previous + ">>\nstartxref\n" + std::to_string(table) +
+           "\n%%EOF\n";
+}
+
 class PDF : public PluginTest {
 protected:
     /// Runs a command on the document as x.pdf, which must be sound.
@@ -184,7 +225,7 @@ print(show(json.load(sys.stdin)["outlines"]), end="")')py");
     {
         scratch.write("s.pdf", pdf);
         return scratch.run(R"py(qpdf --json=2 --json-key=qpdf s.pdf | python3 -X utf8 -c 'import json, sys
-skip = {"/CreationDate", "/ModDate", "/Producer", "/O", "/U", "/OE", "/UE", "/Perms"}
+skip = {"/CreationDate", "/ModDate", "/Producer", "/O", "/U", "/OE", "/UE", "/Perms", "/ID"}
 def each(value, key=""):
     if isinstance(value, dict):
         for k in sorted(value): yield from each(value[k], k)
@@ -194,6 +235,14 @@ def each(value, key=""):
         yield key + "=" + value
 found = (" ".join(each(o)) for n, o in json.load(sys.stdin)["qpdf"][1].items() if n != "trailer")
 print("\n".join(sorted(f for f in found if f)), end="")')py");
+    }
+    /// For each page, as qpdf finds it, whether it names its parent.
+    std::string parents(const std::string& pdf) const
+    {
+        return inspect(pdf, R"py(qpdf --json=2 --json-key=pages --json-key=qpdf x.pdf | python3 -c 'import json, sys
+found = json.load(sys.stdin)
+objects = found["qpdf"][1]
+print(" ".join(str("/Parent" in objects["obj:" + p["object"]]["value"]) for p in found["pages"]), end="")')py");
     }
     /// The document as qpdf writes it with these options.
     std::string written(const Objects& objects, const std::string& options, const std::string& trailer = "") const
@@ -354,13 +403,17 @@ TEST_F(PDF, EncryptedStringsReadAsTheyWereWritten)
          {11, "<</Title(\\020\\020)/Parent 10 0 R/Dest[100 0 R/Fit]>>"},
          {100, "<</Type/Page/Parent 2 0 R/Contents 101 0 R/Annots[5 0 R]>>"}});
     const auto sound = Document(Pages("b", 1));
-    for (const std::string cipher : {"40", "128 --use-aes=n", "128 --use-aes=y", "256 --force-R5", "256"}) {
-        SCOPED_TRACE(cipher);
-        const auto pdf = written(objects, "--allow-weak-crypto --encrypt '' owner " + cipher + " --", "/Info 6 0 R");
-        const auto expected = strings(pdf);
-        ASSERT_THAT(expected, HasSubstr("/Keywords=b:30313233343536373839616263646501"));
-        // The first document keeps its properties.
-        EXPECT_EQ(strings(call("QV_PDFAppend", FileContainer("a.pdf", pdf), sound).stream("FILE")), expected);
+    for (const std::string streams : {"disable", "generate"}) {
+        for (const std::string cipher : {"40", "128 --use-aes=n", "128 --use-aes=y", "256 --force-R5", "256"}) {
+            SCOPED_TRACE(cipher + ", object streams: " + streams);
+            const auto pdf = written(
+                objects, "--object-streams=" + streams + " --allow-weak-crypto --encrypt '' owner " + cipher + " --",
+                "/Info 6 0 R");
+            const auto expected = strings(pdf);
+            ASSERT_THAT(expected, HasSubstr("/Keywords=b:30313233343536373839616263646501"));
+            // The first document keeps its properties.
+            EXPECT_EQ(strings(call("QV_PDFAppend", FileContainer("a.pdf", pdf), sound).stream("FILE")), expected);
+        }
     }
 
     // A string whose padding is wrong is damage, which leaves out its object in both kinds of AES, and the document
@@ -440,6 +493,112 @@ TEST_F(PDF, AnEncryptionDictionaryOutOfRangeIsRefused)
     const auto freed = FileContainer("a.pdf", Freed(Edited(rc4, "/Length 128", "/Length -28")));
     EXPECT_THAT(call("QV_PDFPageCount", freed), FailsWith(31));
     EXPECT_EQ(call("QV_PDFPageCount", FileContainer("a.pdf", Freed(rc4))).number(), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(PDF, PagesFromAnObjectStreamKeepTheirParent)
+{
+    const auto second = Document(Pages("b", 2));
+    for (const std::string encryption :
+         {"", "--allow-weak-crypto --encrypt '' owner 128 --", "--encrypt '' owner 256 --"}) {
+        SCOPED_TRACE(encryption);
+        const auto first = rewritten(Pages("a", 3), "--object-streams=generate " + encryption);
+        EXPECT_EQ(parents(call("QV_PDFAppend", first, second).stream("FILE")), "True True True True True");
+        EXPECT_EQ(parents(call("QV_PDFAppend", second, first).stream("FILE")), "True True True True True");
+        EXPECT_EQ(parents(call("QV_PDFGetPages", first, "", 2, 3).stream("FILE")), "True True");
+    }
+}
+
+TEST_F(PDF, ADocumentWithoutItsCatalogOrPageTreeIsAFailure)
+{
+    const auto damaged_tree = [](std::string pdf) {
+        pdf.at(pdf.find("endobj", pdf.find("/Type /Pages")) - 1) = '\xAB';
+        return pdf;
+    };
+    // A digit less moves every object after it, and the table then leads to the wrong places.
+    const auto shorter_length = [](std::string pdf) {
+        const auto at = pdf.find("/Length ", pdf.find("/Contents")) + 8;
+        return pdf.erase(pdf.find_first_not_of("0123456789", at) - 1, 1);
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain", damaged_tree(written(Pages("a", 4), "--object-streams=disable"))},
+        {"RC4",
+         damaged_tree(written(Pages("a", 4), "--object-streams=disable --allow-weak-crypto --encrypt '' o 128 --"))},
+        {"AES", damaged_tree(written(Pages("a", 4), "--object-streams=disable --encrypt '' o 256 --"))},
+        {"object streams", shorter_length(written(Pages("a", 4), "--object-streams=generate"))},
+    };
+    const auto sound = Document(Pages("b", 1));
+    for (const auto& [name, pdf] : cases) {
+        SCOPED_TRACE(name);
+        scratch.write("x.pdf", pdf);
+        ASSERT_EQ(scratch.run("qpdf --show-npages x.pdf 2>/dev/null || true"), "4\n");
+        const auto document = FileContainer("a.pdf", pdf);
+        EXPECT_THAT(call("QV_PDFPageCount", document), FailsWith(16));
+        EXPECT_THAT(call("QV_PDFGetPages", document, "", 1, 1), FailsWith(16));
+        EXPECT_THAT(call("QV_PDFAppend", document, sound), FailsWith(16));
+        EXPECT_THAT(call("QV_PDFAppend", sound, document), FailsWith(16));
+    }
+}
+
+TEST_F(PDF, AnEncryptionDictionaryInTheTrailerIsReadAndChecked)
+{
+    for (const std::string cipher : {"40", "128 --use-aes=n", "128 --use-aes=y", "256"}) {
+        SCOPED_TRACE(cipher);
+        const auto pdf = Inlined(written(Interwoven(), "--allow-weak-crypto --encrypt '' owner " + cipher + " --"));
+        scratch.write("x.pdf", pdf);
+        ASSERT_EQ(scratch.run("qpdf --show-npages x.pdf"), "3\n");
+        const auto document = FileContainer("a.pdf", pdf);
+        EXPECT_EQ(call("QV_PDFPageCount", document).number(), 3);
+        EXPECT_EQ(words(call("QV_PDFAppend", document, document).stream("FILE")), "a1 a2 secret3 a1 a2 secret3");
+    }
+    const auto rc4 = written(Pages("a", 2), "--allow-weak-crypto --encrypt '' owner 128 --use-aes=n --");
+    const auto out_of_range = FileContainer("a.pdf", Inlined(Edited(rc4, "/Length 128", "/Length -28")));
+    EXPECT_THAT(call("QV_PDFPageCount", out_of_range), FailsWith(31));
+}
+
+TEST_F(PDF, NestingAndLengthsAreBoundedWhereverTheyStand)
+{
+    const auto plain = Assemble(Pages("a", 2));
+    const auto rc4 = written(Pages("a", 2), "--allow-weak-crypto --encrypt '' owner 128 --");
+    const auto in_object_stream = [&](const std::string& options) {
+        return written(Pages("a", 2), "--object-streams=generate " + options);
+    };
+    // A string in an object stream that is not compressed, as qpdf writes them for editing, becomes nesting of the
+    // same length.
+    const std::string string = '(' + std::string(39'998, 'x') + ')';
+    auto nested_stream = written(With(Pages("a", 2), {{1, "<</Type/Catalog/Pages 2 0 R/X" + string + ">>"}}),
+                                 "--qdf --object-streams=generate");
+    nested_stream.replace(nested_stream.find(string), string.size(), Repeated("<</A", 10'000));
+
+    const std::tuple<const char*, std::string, int> cases[] = {
+        {"strings after the end", rc4 + "%" + Repeated(" obj<</A(", 20'000) + Repeated(")>>", 20'000), 0},
+        {"dictionaries after the end", rc4 + "\n%\n1 0 obj " + Repeated("<</A", 20'000), 0},
+        {"dictionaries in an update", Updated(plain, Repeated("<</A", 20'000) + " 1" + Repeated(">>", 20'000)), 21},
+        {"arrays in an update", Updated(plain, Repeated("[", 20'000) + Repeated("]", 20'000)), 21},
+        {"dictionaries as deep as may be", Updated(plain, Repeated("<</A", 255) + " 1" + Repeated(">>", 255)), 0},
+        {"dictionaries in an object stream", nested_stream, 21},
+        {"dictionaries in an earlier trailer",
+         Updated(Assemble(Pages("a", 2), "/X" + Repeated("<</A", 20'000) + " 1" + Repeated(">>", 20'000)), "null"), 21},
+        {"object stream of length -1", WithNumber(in_object_stream(""), "/ObjStm /Length ", "-1"), 28},
+        {"object stream of length -1, RC4",
+         WithNumber(in_object_stream("--allow-weak-crypto --encrypt '' owner 128 --"), "/ObjStm /Length ", "-1"), 28},
+        {"object stream of length -1, AES",
+         WithNumber(in_object_stream("--encrypt '' owner 256 --"), "/ObjStm /Length ", "-1"), 28},
+    };
+    const auto sound = Document(Pages("b", 1));
+    testing::internal::CaptureStderr();
+    OnStackOf(512 * 1024, [&] {
+        for (const auto& [name, pdf, error] : cases) {
+            const auto document = FileContainer("a.pdf", pdf);
+            const auto count = call("QV_PDFPageCount", document);
+            EXPECT_EQ(count.error, error) << name;
+            if (error == 0) {
+                EXPECT_EQ(count.number(), 2) << name;
+            }
+            EXPECT_EQ(call("QV_PDFGetPages", document, "", 1, 1).error, error) << name;
+            EXPECT_EQ(call("QV_PDFAppend", sound, document).error, error) << name;
+        }
+    });
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 

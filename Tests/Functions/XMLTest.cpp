@@ -315,6 +315,28 @@ TEST_F(XML, ParsingReportsWhereADocumentIsBroken)
     EXPECT_THAT(call("QV_XMLParse", ""), FailsWith(2));
 }
 
+TEST_F(XML, AMessageWithoutAPlaceIsAnEntryOfItsOwn)
+{
+    // The library declares entities outside the parser, and xmllint gives such a message no line.
+    const string as_entries = R"(sed -n -e 's/^in.xml:\([0-9]*\): [a-z ]* : \(.*\)/XML at line \1 \2\n/p')"
+                              R"( -e 's/^error : \(.*\)/XML at line -1 \1\n/p')";
+    const string redeclared = "<!DOCTYPE a [<!ENTITY lt 'x'>]><a>t&lt;</a>";
+    for (const string& xml :
+         {redeclared, string("<!DOCTYPE a [\n<!ENTITY amp '&#38;'>\n<!ENTITY gt 'y'>]>\n<a></b>")}) {
+        scratch.write("in.xml", xml);
+        const auto entries = scratch.run("xmllint --noout --stream in.xml 2>&1 | " + as_entries);
+        EXPECT_THAT(entries, HasSubstr("XML at line -1 xmlAddEntity"));
+        EXPECT_EQ(call("QV_XMLParse", xml).text(), entries);
+    }
+
+    // A report and a query's message end the line too.
+    const auto input = scratch.write("in.xml", redeclared);
+    const auto xslt = scratch.write("s.xsl", ValueOf("/a"));
+    const auto message = scratch.run("xsltproc s.xsl in.xml 2>&1 >/dev/null | sed -n 's/^error : //p'");
+    EXPECT_EQ(call("QV_XSLTApply", input, ReadFile(xslt), "").text(), message + "no result for " + input + "\n");
+    EXPECT_EQ(call("QV_XPath", redeclared, "/a").text(), message);
+}
+
 TEST_F(XML, ACarriageReturnAndLineFeedEndOneLineOfText)
 {
     scratch.write("in.xml", "<a/>");

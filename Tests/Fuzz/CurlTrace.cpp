@@ -11,11 +11,15 @@ namespace {
 
 constexpr std::string_view kSecret = "c2VjcmV0";
 
-constexpr std::string_view kSecretHeaders[] = {
-    "\r\nAuthorization: Basic c2VjcmV0\r\n", "\r\nproxy-authorization: Basic c2VjcmV0\r\n", "\r\nPASS c2VjcmV0\r\n",
-    "\r\nAUTH PLAIN c2VjcmV0\r\n", "\r\nGET ftp://user:c2VjcmV0@example.com/ HTTP/1.1\r\n"};
-constexpr std::string_view kSecretInformation[] = {"[authorization: Basic c2VjcmV0]\n",
-                                                   " ftp://user:c2VjcmV0@example.com/ "};
+constexpr std::string_view kSecretHeaders[] = {"\r\nAuthorization: Basic c2VjcmV0\r\n",
+                                               "\r\nproxy-authorization: Basic c2VjcmV0\r\n",
+                                               "\r\n \tAuthorization \t: Basic c2VjcmV0\r\n",
+                                               "\r\nPROXY-AUTHORIZATION :c2VjcmV0\r\n",
+                                               "\r\nPASS c2VjcmV0\r\n",
+                                               "\r\nAUTH PLAIN c2VjcmV0\r\n",
+                                               "\r\nGET ftp://user:c2VjcmV0@example.com/ HTTP/1.1\r\n"};
+constexpr std::string_view kSecretInformation[] = {
+    "[authorization: Basic c2VjcmV0]\n", "[ Authorization\t: Basic c2VjcmV0]\n", " ftp://user:c2VjcmV0@example.com/ "};
 
 /// The entry with a secret where the input says, if the entry is of a type that may carry one.
 std::string WithSecret(curl_infotype type, std::string_view entry, bool masks_token_secrets, FuzzInput& input)

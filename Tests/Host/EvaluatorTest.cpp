@@ -25,6 +25,17 @@ TEST_F(Evaluator, KnowsItsSmallLanguage)
         EXPECT_EQ(evaluate(calculation).result.text.utf8(), expected) << calculation;
 }
 
+TEST_F(Evaluator, FindsTheTemporaryFolderAsMktempDoes)
+{
+    for (const std::string folder : {"/var/tmp", ""}) {
+        const auto theirs = OutputOf("TMPDIR=" + ShellQuoted(folder) + " mktemp -u");
+        const EnvironmentVariable temporary("TMPDIR", folder);
+        EXPECT_EQ(evaluate("Get ( TemporaryPath )").result.text.utf8(),
+                  "/Volume" + theirs.substr(0, theirs.rfind('/') + 1))
+            << folder;
+    }
+}
+
 TEST_F(Evaluator, TellsWhereACalculationStopsParsing)
 {
     const std::pair<std::string, std::size_t> cases[] = {

@@ -87,5 +87,24 @@ TEST(CurlTrace, MasksCredentialsAndAWholeLoginExchange)
     EXPECT_EQ(Dump(trace, CURLINFO_HEADER_OUT, "GET"), "0000: GET\r");
 }
 
+TEST(CurlTrace, MasksACredentialHeaderWithWhiteSpaceAroundItsName)
+{
+    const std::pair<std::string, std::string> entries[] = {
+        {"Authorization : B c\r\n\tproxy-AUTHORIZATION\t:B\r\n",
+         "0000: Authorization :****\r0x15: .proxy-AUTHORIZATION.:*\r"},
+        {"X-Authorization: a\r\nAuthorizations: b\r\nAuthorization c: d\r\n",
+         "0000: X-Authorization: a\r0x14: Authorizations: b\r0x27: Authorization c: d\r"},
+        {"A: 1\r\n Proxy-Authorization", "0000: A: 1\r00x6:  Proxy-Authorization\r"},
+        {"   \t  : B c\r\nAuthorization\t", "0000:    .  :****\r00xd: Authorization.\r"},
+        {": d\r\n", "0000: :**\r"},
+        {"   Authorization" + std::string(100, ' '),
+         "0000:    Authorization" + std::string(48, ' ') + "\r0x40: " + std::string(52, ' ') + "\r"},
+        {std::string(70, ' ') + ": e\r\n", "0000: " + std::string(64, ' ') + "\r0x40:       :**\r"},
+    };
+    QVCurlTrace trace;
+    for (const auto& [entry, expected] : entries)
+        EXPECT_EQ(Dump(trace, CURLINFO_HEADER_OUT, entry), expected) << entry;
+}
+
 } // namespace
 } // namespace quilvane::test

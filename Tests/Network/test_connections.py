@@ -36,6 +36,9 @@ def test_the_trace_of_http2_shows_no_token(qv, authority):
             assert qv("QV_HTTP_GET", server.url + "/page") == "two"
             assert qv("QV_HTTP_ResponseHeaders").startswith("HTTP/2 200")
             assert "[authorization:***" in qv.trace() and "sesame" not in qv.trace()
+        qv("QV_HTTP_SetCustomHeader", "Authorization ", "Bearer sesame")  # a name that HTTP/2 refuses
+        qv.attempt("QV_HTTP_GET", server.url + "/page")
+        assert "[authorization :***" in qv.trace() and "sesame" not in qv.trace()
 
 
 def test_the_trace_shows_no_token_that_tls_hands_on_in_two_pieces(qv, authority):

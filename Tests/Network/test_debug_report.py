@@ -1,4 +1,6 @@
 import json
+import re
+import subprocess
 import time
 
 from qv_host import Host, Outcome
@@ -63,6 +65,27 @@ def test_the_report_shows_the_threads_state_and_clears_its_error(web):
             "Custom SMTP Headers": {"X-Mail": "1"},
         },
     }
+
+
+def test_the_trace_masks_each_login_header_that_the_report_masks(qv, web):
+    secret = "Zq9sekret77"
+    for name, value, line in [
+        ("Authorization : Basic " + secret, "", "Authorization : Basic " + secret),
+        ("Authorization\t: Basic " + secret, "", "Authorization\t: Basic " + secret),
+        (" Authorization: Basic " + secret, "", " Authorization: Basic " + secret),
+        ("proxy-authorization : Basic " + secret, "", "proxy-authorization : Basic " + secret),
+        ("Authorization ", "Basic " + secret, "Authorization : Basic " + secret),
+    ]:
+        curl = subprocess.run(["curl", "--silent", "--noproxy", "*", "--output", "/dev/null", "--trace-ascii", "-",
+                               "--header", line, web.url], capture_output=True, text=True, check=True)
+        sent = next(text for text in re.findall("^[0-9a-f]{4}: (.*)$", curl.stdout, re.M) if secret in text)
+        colon = sent.index(":") + 1
+        qv("QV_HTTP_SetCustomHeader", name, value)
+        assert secret not in json.dumps(report(qv)), repr(name)
+        qv("QV_HTTP_GET", web.url)
+        assert secret in web.last.headers.as_string()
+        assert f": {sent[:colon]}{'*' * (len(sent) - colon)}\n" in qv.trace(), repr(name)
+        assert secret not in json.dumps(report(qv)), repr(name)
 
 
 def test_a_password_is_masked_by_its_characters(qv):

@@ -7,6 +7,7 @@
 #include "Documents/PDF/QVPDFEncryption.h"
 #include "Documents/PDF/QVPDFObjects.h"
 #include "Documents/PDF/QVPDFStreams.h"
+#include "Documents/PDF/QVPDFStructure.h"
 
 #include <boost/interprocess/streams/bufferstream.hpp>
 
@@ -82,39 +83,32 @@ void ForgetReferencesTo(PdfVariant& value, const std::set<PdfReference>& added)
     }
 }
 
-/// PoDoFo gives an object that it adds, such as a page tree in place of a missing one, a number that the table leaves
-/// free, and the file may still refer to that number: such references lead to an object that is missing, and so are
-/// null, rather than to the one added.
-void ForgetReferencesToAdded(PdfMemDocument& document)
+/// PoDoFo adds a page tree in place of one that it could not read, and properties in place of missing ones. Those are
+/// neither its parser's objects nor objects of an object stream.
+bool IsAdded(const PdfObject* object, const QVPDFStructure& structure)
+{
+    return object && !dynamic_cast<const PdfParserObject*>(object) &&
+           !structure.from_object_stream(object->Reference());
+}
+
+/// PoDoFo gives an object that it adds a number that the table leaves free, and the file may still refer to that
+/// number: such references lead to an object that is missing, and so are null, rather than to the one added. A page
+/// tree that it added stands for one that the file has and it could not read, which leaves the document without its
+/// pages; so does a catalog that is a stream, which it finds where a damaged table leads.
+void ForgetReferencesToAdded(PdfMemDocument& document, const QVPDFStructure& structure)
 {
     auto* catalog = document.GetCatalog();
-    auto& objects = document.GetObjects();
-    pdf_objnum highest = 0;
-    for (const auto* object : objects) {
-        if (dynamic_cast<const PdfParserObject*>(object))
-            highest = std::max(highest, object->Reference().ObjectNumber());
-    }
-    const auto* info = document.GetInfo();
-    const auto* tree = document.GetPagesTree();
-    std::set<PdfReference> added;
-    for (const auto* object : {info ? info->GetObject() : nullptr, tree ? tree->GetObject() : nullptr}) {
-        if (object && !dynamic_cast<const PdfParserObject*>(object) && object->Reference().ObjectNumber() < highest)
-            added.insert(object->Reference());
-    }
-    if (added.empty())
+    const auto* info = document.GetInfo() ? document.GetInfo()->GetObject() : nullptr;
+    const auto* tree = document.GetPagesTree() ? document.GetPagesTree()->GetObject() : nullptr;
+    const auto* stored_catalog = dynamic_cast<const PdfParserObject*>(catalog);
+    if (IsAdded(tree, structure) || (stored_catalog && stored_catalog->HasStreamToParse()))
+        throw PdfError(ePdfError_NoObject);
+    if (!IsAdded(info, structure))
         return;
-    for (auto* object : objects) {
-        if (added.contains(object->Reference()))
-            continue;
-        if (object != catalog) {
+    const std::set added{info->Reference()};
+    for (auto* object : document.GetObjects()) {
+        if (object != info)
             ForgetReferencesTo(*object, added);
-            continue;
-        }
-        // The catalog's page tree is the one that PoDoFo gave it.
-        for (auto& [key, entry] : catalog->GetDictionary().GetKeys()) {
-            if (key != "Pages")
-                ForgetReferencesTo(*entry, added);
-        }
     }
 }
 
@@ -122,19 +116,20 @@ void ForgetReferencesToAdded(PdfMemDocument& document)
 
 PDFDocument LoadPDF(Bytes bytes)
 {
-    // PoDoFo recurses through up to 256 levels of arrays and dictionaries.
-    RequireStack(256 * 1024);
+    // PoDoFo recurses through as many levels of arrays and dictionaries as a document may have.
+    RequireStack(kDeepestPDFNesting * 1024);
     // Most encrypted documents need RC4, which only our own OpenSSL context has.
     const QVOpenSSLScope old_ciphers;
     auto document = NewPDF();
+    AddFindableTrailer(bytes);
     const auto file = AsText(bytes); // Moving them leaves them where they are.
     const PdfRefCountedInputDevice device(new MemoryDevice(std::move(bytes)));
-    CheckEncryption(device, file);
+    const QVPDFStructure structure(device, file);
     device.Device()->Clear();
     device.Device()->Seek(0);
     document->LoadFromDevice(device);
     ForgetMisnumbered(*document);
-    ForgetReferencesToAdded(*document);
+    ForgetReferencesToAdded(*document, structure);
     MendStreamLengths(*document, device, file);
     DecryptAll(*document);
     // This forgets the unused numbers, which take quadratic time to write.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quilvane {
@@ -13,34 +14,6 @@ namespace quilvane {
 using namespace PoDoFo;
 
 namespace {
-
-/// Reads a document without decrypting it.
-class PlainParser : public PdfParser {
-public:
-    PlainParser(PdfVecObjects& objects, const PdfRefCountedInputDevice& device) : PdfParser(&objects)
-    {
-        m_device = device;
-        if (!IsPdfFile())
-            throw PdfError(ePdfError_NoPdfFile);
-        ReadDocumentStructure();
-    }
-
-    /// Calls `check` with each dictionary that follows the keyword "obj" in `text`, wherever it stands.
-    void each_object_dictionary(std::string_view text, std::invocable<const PdfDictionary&> auto&& check)
-    {
-        for (auto at = text.find("obj"); at != text.npos; at = text.find("obj", at + 1)) {
-            if (at == 0 || !IsWhitespace(static_cast<unsigned char>(text[at - 1])))
-                continue;
-            PdfVariant value;
-            m_device.Device()->Clear();
-            m_device.Device()->Seek(static_cast<std::streamoff>(at + 3));
-            // A tokenizer of its own, since one that failed may hold tokens back.
-            PdfTokenizer tokenizer(m_device, m_buffer);
-            if (Attempt([&] { tokenizer.GetNextVariant(value, nullptr); }) == kNoError && value.IsDictionary())
-                check(value.GetDictionary());
-        }
-    }
-};
 
 bool IsInteger(const PdfObject* value, std::int64_t least, std::int64_t most)
 {
@@ -171,23 +144,10 @@ bool RemovePadding(PdfObject& value)
 
 } // namespace
 
-void CheckEncryption(const PdfRefCountedInputDevice& device, std::string_view text)
+void CheckEncryption(const PdfDictionary& encryption, const PdfDictionary& trailer)
 {
-    PdfVecObjects objects;
-    objects.SetAutoDelete(true);
-    PlainParser parser(objects, device);
-    const auto* trailer = parser.GetTrailer();
-    const auto* encryption = trailer ? trailer->GetDictionary().GetKey("Encrypt") : nullptr;
-    if (!encryption || encryption->IsNull())
-        return;
-
-    const auto* id = trailer->GetDictionary().GetKey("ID");
-    bool damaged = (encryption->IsDictionary() && IsDamaged(encryption->GetDictionary())) ||
-                   (id && id->IsArray() && id->GetArray().empty());
-    // PoDoFo reads the dictionary at the offset that the table gives for its number, whether the table marks that
-    // entry as used or not, and whatever number the object bears there: so any dictionary after "obj" may be the one.
-    parser.each_object_dictionary(text, [&](const PdfDictionary& dictionary) { damaged |= IsDamaged(dictionary); });
-    if (damaged)
+    const auto* id = trailer.GetKey("ID");
+    if (IsDamaged(encryption) || (id && id->IsArray() && id->GetArray().empty()))
         throw PdfError(ePdfError_InvalidEncryptionDict);
 }
 
@@ -198,7 +158,8 @@ void DecryptAll(PdfMemDocument& document)
     // PoDoFo removes the padding of 128-bit AES itself, and leaves that of 256-bit AES, of either revision, in the
     // strings.
     const bool is_padded = document.GetEncrypt()->GetEncryptAlgorithm() > PdfEncrypt::ePdfEncryptAlgorithm_AESV2;
-    auto* info = document.GetInfo() ? document.GetInfo()->GetObject() : nullptr;
+    // Properties that came from an object stream, or that PoDoFo added, have no encrypted strings.
+    auto* info = document.GetInfo() ? dynamic_cast<PdfParserObject*>(document.GetInfo()->GetObject()) : nullptr;
     std::vector<PdfObject*> damaged;
     for (auto* object : document.GetObjects()) {
         // The others came from an object stream, where strings are not encrypted one by one.

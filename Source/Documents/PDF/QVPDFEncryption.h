@@ -4,13 +4,11 @@
 
 #include <podofo/podofo.h>
 
-#include <string_view>
-
 namespace quilvane {
 
 /// Before loading: throws PdfError for an encryption dictionary whose keys PoDoFo would crash on, which is any outside
-/// the ranges of the standard security handler. `text` is what the device reads.
-void CheckEncryption(const PoDoFo::PdfRefCountedInputDevice& device, std::string_view text);
+/// the ranges of the standard security handler, or whose trailer has an empty /ID.
+void CheckEncryption(const PoDoFo::PdfDictionary& encryption, const PoDoFo::PdfDictionary& trailer);
 
 /// After loading: decrypts now what PoDoFo would put off, and removes the cipher's padding from the strings, where it
 /// would spoil titles, addresses and palettes. An object whose padding is wrong is damaged, and treated as PoDoFo

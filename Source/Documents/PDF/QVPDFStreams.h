@@ -2,14 +2,24 @@
 
 #include <podofo/podofo.h>
 
+#include <functional>
 #include <string_view>
 
 namespace quilvane {
+
+/// Compression applied twice lets a kilobyte stand for hours of reading: this is as much as one call decodes.
+inline constexpr std::size_t kMostDecodedPDFBytes = std::size_t{1} << 30;
 
 /// PoDoFo believes the length that a stream states, and so silently cuts it short or lets it run on into other objects.
 /// This measures such streams by their closing keyword, as viewers do; reading one that has none throws PdfError.
 /// Belongs right after loading. `device` is the one that the document reads `file` through.
 void MendStreamLengths(PoDoFo::PdfMemDocument& document, const PoDoFo::PdfRefCountedInputDevice& device,
                        std::string_view file);
+
+/// Gives `sink` the decoded content of a stream in pieces. The filters run one after the other on small pieces, so that
+/// decoding stops soon after `decoded`, which counts what every stream of a call has given, passes a gigabyte, however
+/// many times the content was compressed. Throws PdfError for damage and at the limit.
+void DecodeStream(const PoDoFo::PdfObject& object, std::size_t& decoded,
+                  const std::function<void(std::string_view)>& sink);
 
 } // namespace quilvane

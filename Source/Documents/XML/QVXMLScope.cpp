@@ -94,11 +94,26 @@ void QVXMLScope::collect(void* context, const char* format, ...)
 
     if (innermost_) {
         innermost_->lost_message_ |= !formatted;
-        innermost_->add_message(formatted ? message : "");
+        innermost_->take(formatted ? message : "");
         innermost_->note_last_error();
     } else if (formatted) {
         g_replaced_xslt_handler(context, "%s", message);
     }
+}
+
+/// The library writes the place, the kind and the message of a complaint in pieces, and ends the message with a line
+/// feed. A complaint that it makes outside any parser, such as of an entity declared again, it passes on as the bare
+/// message that it recorded, without a place and often without the line feed.
+void QVXMLScope::take(std::string_view message) noexcept
+{
+    if (without_place_) {
+        lost_message_ |= Attempt([&] { without_place_(message); }) != kNoError;
+        return;
+    }
+    add_message(message);
+    const auto* error = xmlGetLastError();
+    if (!message.ends_with('\n') && error && error->message && message == error->message)
+        add_message("\n");
 }
 
 /// The library records only its latest complaint, so a warning would hide the error before it. No parse here
@@ -107,8 +122,11 @@ void QVXMLScope::note_last_error() noexcept
 {
     const auto* error = xmlGetLastError();
     if (error && error->level > XML_ERR_WARNING && !IsAboutValidity(*error))
-        lost_message_ |=
-            Attempt([&] { last_error_message_ = error->message ? error->message : "Error\n"; }) != kNoError;
+        lost_message_ |= Attempt([&] {
+                             last_error_message_ = error->message ? error->message : "Error";
+                             if (!last_error_message_.ends_with('\n'))
+                                 last_error_message_ += '\n';
+                         }) != kNoError;
 }
 
 xmlParserInputBuffer* OpenNothing(const char*, xmlCharEncoding)

@@ -2,6 +2,7 @@
 
 #include <libxml/globals.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -47,6 +48,13 @@ public:
     void add_message(std::string_view message) noexcept;
     /// An error of our own finding, as one line without its line feed.
     void add_error(const std::string& message);
+    /// While a parser's own handler takes the messages that have a place in the document, every other message that
+    /// the library gives lacks one, and this writes it. Unset, such a message is kept as the library gives it, and
+    /// one that comes without its place gets the line feed that the library's others end in.
+    void write_messages_without_place(std::function<void(std::string_view)> writer)
+    {
+        without_place_ = std::move(writer);
+    }
 
     /// All that was said, warnings included, as valid UTF-8.
     std::string messages() const;
@@ -59,6 +67,7 @@ public:
 
 private:
     [[gnu::format(printf, 2, 3)]] static void collect(void* context, const char* format, ...);
+    void take(std::string_view message) noexcept;
     void note_last_error() noexcept;
 
     static inline constinit thread_local QVXMLScope* innermost_ = nullptr;
@@ -66,6 +75,7 @@ private:
     std::string messages_;
     std::string last_error_message_;
     bool lost_message_ = false;
+    std::function<void(std::string_view)> without_place_;
 
     Override<QVXMLScope*> collector_{innermost_, this};
     Override<void (*)(void*, const char*, ...)> handler_{xmlGenericError, collect};

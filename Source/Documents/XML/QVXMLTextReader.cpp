@@ -42,6 +42,9 @@ std::string QVXMLTextReader::parse()
     }
 
     xmlTextReaderSetErrorHandler(reader_.get(), error_reader, this);
+    scope_.write_messages_without_place([this](std::string_view message) {
+        report(path_, kNoLine, std::string(message) + (message.ends_with('\n') ? "" : "\n"));
+    });
     int answer;
     while ((answer = xmlTextReaderRead(reader_.get())) == 1) {
     }

@@ -51,6 +51,10 @@ public:
 private:
     void initialise(QVXMLSource source, Entities entities);
     xmlNode* expand();
+    /// The line number of a message that has no place in the document, as the library gives it for one whose line it
+    /// does not know.
+    static constexpr int kNoLine = -1;
+
     void report(std::string address, int line, std::string_view message);
     static void error_reader(void* self, const char* message, xmlParserSeverities, xmlTextReaderLocatorPtr locator);
 

@@ -1,0 +1,43 @@
+#pragma once
+
+// What PoDoFo reads of a file before its objects, checked before PoDoFo reads it: PoDoFo reads nested dictionaries by
+// recursion without end, believes the length of an object stream whatever it is, and crashes on encryption
+// dictionaries out of range.
+
+#include "Core/QVBytes.h"
+
+#include <podofo/podofo.h>
+
+#include <string_view>
+#include <unordered_set>
+
+namespace quilvane {
+
+/// The deepest nesting of arrays and dictionaries that a document may have: PoDoFo's own limit for arrays.
+inline constexpr int kDeepestPDFNesting = 256;
+
+/// PoDoFo looks for the last trailer only in the bytes just before the end of the file, and so misses one that holds a
+/// long encryption dictionary. This appends a trailer that it finds, which refers to the table before the last one for
+/// everything.
+void AddFindableTrailer(Bytes& file);
+
+/// The structure of a file as PoDoFo will read it.
+class QVPDFStructure {
+public:
+    /// Throws PdfError for a file that PoDoFo could not read without ending the process or exhausting memory: nesting
+    /// deeper than kDeepestPDFNesting (with the code that PoDoFo gives too deep arrays), an object stream without a
+    /// length in the file, or an encryption dictionary that it would crash on. `file` is what `device` reads.
+    QVPDFStructure(const PoDoFo::PdfRefCountedInputDevice& device, std::string_view file);
+
+    /// Whether PoDoFo read an object of this number from an object stream. The others that are not PoDoFo's parser
+    /// objects are those that it added.
+    bool from_object_stream(const PoDoFo::PdfReference& reference) const
+    {
+        return reference.GenerationNumber() == 0 && compressed_.contains(reference.ObjectNumber());
+    }
+
+private:
+    std::unordered_set<PoDoFo::pdf_objnum> compressed_;
+};
+
+} // namespace quilvane
