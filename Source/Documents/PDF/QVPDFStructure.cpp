@@ -244,19 +244,22 @@ public:
     /// the file, as with a negative length, for which it allocates without end. `resolve` gives the number that a
     /// reference leads to.
     std::optional<std::int64_t> check_length(const Object& object,
-                                             const std::function<std::optional<std::int64_t>(PdfReference)>& resolve)
+                                             const std::function<std::optional<double>(PdfReference)>& resolve)
     {
         if (!object.stream)
             return std::nullopt;
         const auto* length = object.value->GetDictionary().GetKey("Length");
-        std::optional<std::int64_t> bytes;
-        if (length && length->IsNumber())
-            bytes = length->GetNumber();
+        std::optional<double> bytes;
+        // PoDoFo takes a real number for the integer that it rounds to.
+        if (length && (length->IsNumber() || length->IsReal()))
+            bytes = length->GetReal();
         else if (length && length->IsReference())
             bytes = resolve(length->GetReference());
-        if (bytes && (*bytes < 0 || static_cast<std::uint64_t>(*bytes) > file_.size() - *object.stream))
+        if (!bytes)
+            return std::nullopt;
+        if (!(*bytes >= 0 && *bytes <= static_cast<double>(file_.size() - *object.stream)))
             throw PdfError(ePdfError_InvalidStreamLength);
-        return bytes;
+        return static_cast<std::int64_t>(*bytes);
     }
 
     const PdfRefCountedInputDevice& device() const { return device_; }
@@ -458,12 +461,13 @@ QVPDFStructure::QVPDFStructure(const PdfRefCountedInputDevice& device, std::stri
     const auto decryption = found ? Decryption(*found, *trailer) : nullptr;
 
     // The objects of an object stream, which PoDoFo reads while it loads the document.
-    const auto number_at = [&](PdfReference reference) -> std::optional<std::int64_t> {
+    const auto number_at = [&](PdfReference reference) -> std::optional<double> {
         const auto number = reference.ObjectNumber();
         if (number >= table.size() || table[number].cUsed != 'n')
             return std::nullopt;
         const auto object = reader.object_at(static_cast<std::size_t>(std::max<pdf_long>(table[number].lOffset, 0)));
-        return object && object->value->IsNumber() ? std::optional(object->value->GetNumber()) : std::nullopt;
+        const auto* value = object ? object->value.get() : nullptr;
+        return value && (value->IsNumber() || value->IsReal()) ? std::optional(value->GetReal()) : std::nullopt;
     };
     std::set<pdf_objnum> streams;
     for (const auto& entry : table) {
