@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -415,6 +416,7 @@ inline std::string Special(Random& random, std::optional<std::int64_t> current)
     return std::string(kValues[Pick(random, std::size(kValues))]);
 }
 
+/// The data inflated, or nothing where it is no whole zlib stream of at most `most` bytes.
 inline std::optional<std::string> Inflated(std::string_view data, std::size_t most)
 {
     z_stream stream{};
