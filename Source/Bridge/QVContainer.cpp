@@ -3,9 +3,20 @@
 #include "Bridge/QVHostHelpers.h"
 #include "Core/QVMemory.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace quilvane {
+
+namespace {
+
+/// The host's size calls take each side, a number from 0 to 65,535, as the 16 bits of a short.
+short SizeForHost(long side)
+{
+    return static_cast<short>(static_cast<std::uint16_t>(side));
+}
+
+} // namespace
 
 int IndexForStream(const fmx::BinaryData& container, std::string_view type, bool follow_main)
 {
@@ -67,16 +78,22 @@ std::string ContainerFileName(const fmx::BinaryData& container)
     return name;
 }
 
+long SizeFromHost(short side)
+{
+    return static_cast<std::uint16_t>(side);
+}
+
 fmx::BinaryDataUniquePtr MakeContainer(const std::string& file_name, ByteView stream, const QVQuadChar& type,
-                                       short width, short height)
+                                       long width, long height)
 {
     if (!std::in_range<std::uint32_t>(stream.size()))
         throw std::bad_alloc();
 
     fmx::BinaryDataUniquePtr container;
     CheckHostAnswer(container->AddFNAMData(*MakeText(file_name)));
-    if (type.is_image() && width != kNoSize && height != kNoSize)
-        CheckHostAnswer(container->AddSIZEData(width, height));
+    const auto fits = [](long side) { return std::in_range<std::uint16_t>(side); };
+    if (type.is_image() && fits(width) && fits(height))
+        CheckHostAnswer(container->AddSIZEData(SizeForHost(width), SizeForHost(height)));
     CheckHostAnswer(container->Add(*type.get_type(), static_cast<std::uint32_t>(stream.size()),
                                    stream.empty() ? nullptr : stream.data()));
     return container;

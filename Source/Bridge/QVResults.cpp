@@ -4,10 +4,32 @@
 #include "Bridge/QVHostHelpers.h"
 #include "Core/QVError.h"
 #include "Core/QVGzip.h"
+#include "Core/QVMemory.h"
 #include "Core/QVText.h"
 #include "Core/QVTextEncoding.h"
 
+#include <algorithm>
+
 namespace quilvane {
+
+namespace {
+
+/// The text with kNULStandIn in place of each NUL.
+std::string WithNULsReplaced(std::string_view text)
+{
+    std::string replaced;
+    ReserveLarge(replaced, text.size() + (kNULStandIn.size() - 1) * std::ranges::count(text, '\0'));
+    for (std::size_t start = 0; start <= text.size();) {
+        const auto nul = std::min(text.find('\0', start), text.size());
+        replaced.append(text.substr(start, nul - start));
+        if (nul < text.size())
+            replaced += kNULStandIn;
+        start = nul + 1;
+    }
+    return replaced;
+}
+
+} // namespace
 
 void SetResult(double number, fmx::Data& result)
 {
@@ -26,13 +48,18 @@ void SetResult(const std::string& text, fmx::Data& result)
 {
     if (!IsValidUTF8(text))
         throw QVPlugin_Exception(kInvalidUTF8Error);
-    SetResult(*MakeText(text), result);
+    if (text.find('\0') == text.npos)
+        SetResult(*MakeText(text), result);
+    else
+        SetResult(*MakeText(WithNULsReplaced(text)), result);
 }
 
 void SetResult(const std::wstring& text, fmx::Data& result)
 {
+    auto whole = text;
+    std::ranges::replace(whole, L'\0', static_cast<wchar_t>(kNULStandInCodePoint));
     const fmx::TextUniquePtr value;
-    value->AssignWide(text.c_str());
+    value->AssignWide(whole.c_str());
     SetResult(*value, result);
 }
 
@@ -43,7 +70,7 @@ void SetResult(const QVValueList<std::string>& list, fmx::Data& result)
 
 void SetResult(const Bytes& bytes, fmx::Data& result)
 {
-    SetResult(std::string(BeforeFirstNUL(AsText(bytes))), result);
+    SetResult(std::string(AsText(bytes)), result);
 }
 
 void SetResult(const fmx::BinaryData& container, fmx::Data& result)
@@ -51,7 +78,7 @@ void SetResult(const fmx::BinaryData& container, fmx::Data& result)
     result.SetBinaryData(container, true);
 }
 
-void SetResult(const std::string& file_name, ByteView data, std::string_view type, short width, short height,
+void SetResult(const std::string& file_name, ByteView data, std::string_view type, long width, long height,
                fmx::Data& result)
 {
     const QVQuadChar stream_type(type);
@@ -62,9 +89,7 @@ void SetResult(const std::string& file_name, ByteView data, std::string_view typ
     } else if (compress) {
         throw QVPlugin_Exception(kInvalidUTF8Error); // Compressed bytes are never text.
     } else {
-        auto text = ConvertTextToUTF8(data, g_text_encoding);
-        text.resize(BeforeFirstNUL(text).size());
-        SetResult(text, result);
+        SetResult(ConvertTextToUTF8(data, g_text_encoding), result);
     }
 }
 
@@ -75,8 +100,7 @@ void SetResult(const std::string& file_name, ByteView data, fmx::Data& result, s
 
 void SetResult(const std::string& file_name, const QVImage& image, fmx::Data& result)
 {
-    SetResult(file_name, image.bytes, image.get_type(), static_cast<short>(image.width),
-              static_cast<short>(image.height), result);
+    SetResult(file_name, image.bytes, image.get_type(), image.width, image.height, result);
 }
 
 fmx::errcode TextConstantFunction(std::string_view text, fmx::Data& result)

@@ -41,20 +41,27 @@ std::uint64_t TextFileSize(const Path& path)
     return size.value_or(0);
 }
 
-/// Bytes that no encoding reads are passed on as they are, for the writer of the result to judge.
+/// Bytes that no encoding reads are passed on whole, for the writer of the result to judge.
 std::string TextOr(std::optional<std::string> text, std::string_view bytes)
 {
-    return text ? std::move(*text) : std::string(BeforeFirstNUL(bytes));
+    return text ? std::move(*text) : std::string(bytes);
 }
 
 std::string ReadText(const Path& path, QVExtent extent)
 {
     if (extent.count == 0)
         return {};
-    auto bytes = Read<std::string>(QVFile(path, O_RDONLY), extent);
-    if (g_text_encoding == kUTF8 && IsValidUTF8(bytes))
+    const QVFile file(path, O_RDONLY);
+    auto bytes = Read<std::string>(file, extent);
+    // UTF-8 cannot begin with a byte order mark, so text from the start of the file that is UTF-8 is read as such.
+    if (extent.offset == 0 && g_text_encoding == kUTF8 && IsValidUTF8(bytes))
         return bytes;
-    return TextOr(ConvertTextEncoding(bytes, kUTF8, g_text_encoding), bytes);
+
+    // As in the line reader, a mark at the start of the file tells the byte order of every range of it.
+    const auto start = extent.offset == 0 && bytes.size() >= 4 ? std::string() : Read<std::string>(file, {0, 4});
+    const std::string_view beginning = start.empty() ? std::string_view(bytes) : start;
+    std::string_view rest = bytes;
+    return TextOr(QVTextConverter(kUTF8, g_text_encoding, beginning).convert(rest, extent.offset, true), bytes);
 }
 
 /// Picks lines out of a text file while holding one chunk of it at a time.
@@ -148,7 +155,7 @@ private:
         const auto bytes = Read<std::string>(file_, {offset, std::min(chunk_size_, size_ - offset)});
         const bool last = bytes.size() < chunk_size_ || offset + bytes.size() == size_;
         std::string_view rest = bytes;
-        auto text = TextOr(converter_.convert(rest, offset == 0, last), bytes);
+        auto text = TextOr(converter_.convert(rest, offset, last), bytes);
         offset = last ? size_ : offset + bytes.size() - rest.size();
         return text;
     }
@@ -161,7 +168,7 @@ private:
         const auto whole = std::string_view(bytes).substr(start ? converter_.bytes_of_earlier_character(bytes) : 0);
         end = start + bytes.size() - whole.size();
         auto rest = whole;
-        return TextOr(converter_.convert(rest, start == 0, true), whole);
+        return TextOr(converter_.convert(rest, end, true), whole);
     }
 
     QVFile file_;

@@ -67,7 +67,7 @@ bool IsSingleByteEncoding(const std::string& encoding)
 std::optional<std::string> ConvertTextEncoding(ByteView data, const std::string& to, const std::string& from)
 {
     auto text = AsText(data);
-    return QVTextConverter(to, from, text).convert(text, true, true);
+    return QVTextConverter(to, from, text).convert(text, 0, true);
 }
 
 std::string ConvertTextToUTF8(ByteView data, const std::string& from)
@@ -154,7 +154,7 @@ QVTextConverter::QVTextConverter(std::string to, const std::string& from, std::s
     }
 }
 
-std::optional<std::string> QVTextConverter::convert(std::string_view& piece, bool first, bool last)
+std::optional<std::string> QVTextConverter::convert(std::string_view& piece, std::uint64_t offset, bool last)
 {
     for (auto& [encoding, mark_size, conversion] : candidates_) {
         if (encoding == kUTF8 && to_ == kUTF8 && IsValidUTF8(piece))
@@ -162,7 +162,7 @@ std::optional<std::string> QVTextConverter::convert(std::string_view& piece, boo
 
         if (!conversion)
             conversion.emplace(to_, encoding);
-        auto rest = piece.substr(first ? std::min(mark_size, piece.size()) : 0);
+        auto rest = piece.substr(offset < mark_size ? std::min<std::size_t>(mark_size - offset, piece.size()) : 0);
         std::string text;
         const int error = conversion->convert(rest, text);
         if (last || error == EILSEQ)

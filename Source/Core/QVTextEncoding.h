@@ -7,6 +7,7 @@
 
 #include <iconv.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,9 +59,9 @@ public:
     /// `beginning` is at least the first four bytes of the text; a byte order mark there holds for every piece.
     QVTextConverter(std::string to, const std::string& from, std::string_view beginning);
 
-    /// Converts `piece` and removes it from the view. Unless it is the `last`, a character that the end of the piece
-    /// cuts stays in the view. Only the `first` piece can begin with a byte order mark.
-    std::optional<std::string> convert(std::string_view& piece, bool first, bool last);
+    /// Converts `piece`, which begins at `offset` in the text, and removes it from the view. Unless it is the `last`, a
+    /// character that the end of the piece cuts stays in the view. What of it lies within a byte order mark is skipped.
+    std::optional<std::string> convert(std::string_view& piece, std::uint64_t offset, bool last);
 
     /// Whether pieces can be converted in any order, which needs an encoding whose characters show where they begin.
     bool is_self_synchronising() const;

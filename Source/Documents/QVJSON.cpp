@@ -81,12 +81,13 @@ std::string EncodeValue(const fmx::Data& value)
     }
 }
 
-/// The index may be written in any of C's three bases.
+/// The index may be written in any of C's three bases. One without digits, as in "[]", is malformed.
 const json_t* ElementAt(const json_t* array, const std::string& index)
 {
     char* end = nullptr;
     const long position = std::strtol(index.c_str(), &end, 0);
-    return *end == '\0' && position >= 0 ? json_array_get(array, position) : nullptr;
+    const bool whole_number = end != index.c_str() && *end == '\0';
+    return whole_number && position >= 0 ? json_array_get(array, position) : nullptr;
 }
 
 /// Null when the path is broken or leads to nothing. A "." or "[" that ends it is ignored.

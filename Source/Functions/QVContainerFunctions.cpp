@@ -18,9 +18,11 @@ fmx::errcode SetStreamAsResult(const fmx::BinaryData& container, int index, fmx:
 {
     const fmx::TextUniquePtr name;
     const auto name_error = container.GetFNAMData(*name);
-    short width = 0;
-    short height = 0;
-    const auto size_error = container.GetSIZEData(width, height);
+    short host_width = 0;
+    short host_height = 0;
+    const auto size_error = container.GetSIZEData(host_width, host_height);
+    const auto width = SizeFromHost(host_width);
+    const auto height = SizeFromHost(host_height);
 
     const QVQuadChar type(container, index);
     if (type.is_type("SIZE")) {

@@ -72,8 +72,8 @@ fmx::errcode QV_ConvertContainer(short, const fmx::ExprEnv&, const fmx::DataVect
             throw QVPlugin_Exception(kNotAContainerError);
         const auto content = ParameterAsVectorChar(parameters, 0);
         const auto type = ParameterAsUTF8String(parameters, 1, "FILE");
-        const auto width = static_cast<short>(ParameterAsLong(parameters, 2, kNoSize));
-        const auto height = static_cast<short>(ParameterAsLong(parameters, 3, kNoSize));
+        const auto width = ParameterAsLong(parameters, 2, kNoSize);
+        const auto height = ParameterAsLong(parameters, 3, kNoSize);
         SetResult(ParameterFileName(parameters, 0), content, type, width, height, result);
     });
 }

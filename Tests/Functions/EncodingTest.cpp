@@ -38,10 +38,13 @@ TEST_F(Base64, ReadsLeniently)
         EXPECT_THAT(call("QV_Base64_Decode_Deprecated", text), AllOf(FailsWith(-1), HasNoResult())) << text;
 }
 
-TEST_F(Base64, DecodesToTextUpToTheFirstNUL)
+TEST_F(Base64, DecodesToTextWholeOrFails)
 {
-    EXPECT_EQ(call("QV_Base64_Decode_Deprecated", "w6kA/w==").text(), "é");
-    EXPECT_THAT(call("QV_Base64_Decode_Deprecated", "+/8="), AllOf(FailsWith(10100), HasNoResult()));
+    // base64 -d gives the bytes; the NUL among them arrives as U+FFFD.
+    EXPECT_EQ(OutputOf("base64 -d", "w6kAYg=="), "é\0b"s);
+    EXPECT_EQ(call("QV_Base64_Decode_Deprecated", "w6kAYg==").text(), "é�b");
+    for (const auto* text : {"+/8=", "w6kA/w=="})
+        EXPECT_THAT(call("QV_Base64_Decode_Deprecated", text), AllOf(FailsWith(10100), HasNoResult())) << text;
 }
 
 TEST_F(XOR, UsesTheLowByteOnEachUTF8Byte)

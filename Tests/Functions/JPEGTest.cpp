@@ -64,6 +64,23 @@ TEST_F(JPEG, FitsTheSizeAskedFor)
     EXPECT_THAT(call("QV_JPEG_Recompress_Deprecated", jpeg, 75, 10, 2'000'000'000), FailsWith(15002));
 }
 
+TEST_F(JPEG, ASideOfMoreThan32767PixelsKeepsItsSize)
+{
+    // PIL makes the grey pictures, and PIL and djpeg read the sizes of what comes back.
+    const auto pil = [](const std::string& code, std::string_view input = {}) {
+        return OutputOf("/usr/bin/python3 -c " + ShellQuoted("import sys, PIL.Image\n" + code), input);
+    };
+    for (const int width : {32767, 32768, 40000, 65500}) {
+        const auto jpeg =
+            pil("PIL.Image.new('L', (" + std::to_string(width) + ", 8), 128).save(sys.stdout.buffer, 'JPEG')");
+        const auto recompressed = call("QV_JPEGRecompress", FileContainer("wide.jpg", jpeg));
+        const auto size = call("QV_ContainerGetType", recompressed.container(), "SIZE").text();
+        EXPECT_EQ(size,
+                  pil("print(*PIL.Image.open(sys.stdin.buffer).size, sep='\\r', end='')", recompressed.stream("JPEG")));
+        EXPECT_EQ(size, OutputOf("djpeg | sed -n 2p | tr ' \\n' '\\r\\0' | tr -d '\\0'", recompressed.stream("JPEG")));
+    }
+}
+
 TEST_F(JPEG, KeepsTheFourChannelsOfPrintColours)
 {
     // cjpeg cannot make such a picture.
@@ -120,6 +137,25 @@ TEST_F(ConvertContainer, FramesTheSameBytesAnew)
 
     EXPECT_THAT(call("QV_ConvertContainer", "text"), AllOf(FailsWith(413), HasNoResult()));
     EXPECT_THAT(call("QV_ConvertContainer", picture.container(), "PNG"), AllOf(FailsWith(-1), HasNoResult()));
+}
+
+TEST_F(ConvertContainer, StoresEverySideThatSixteenBitsHold)
+{
+    const auto file = FileContainer("a.png", "bytes");
+    for (const auto& [width, height] : {std::pair{0, 0}, {40000, 8}, {65535, 65535}}) {
+        const auto picture = call("QV_ConvertContainer", file, "PNGf", width, height);
+        EXPECT_EQ(call("QV_ContainerGetType", picture.container(), "SIZE").text(),
+                  std::to_string(width) + '\r' + std::to_string(height));
+        // A stream taken out of the container keeps the size.
+        const auto stream = call("QV_ContainerGetType", picture.container(), "PNGf");
+        EXPECT_EQ(stream.stream("SIZE"), picture.stream("SIZE"));
+    }
+    // A side that the host's 16 bits cannot hold leaves the size out, as -1 does.
+    for (const auto& [width, height] : {std::pair{70000, 8}, {8, 65536}, {-5, 8}, {-1, 8}}) {
+        const auto picture = call("QV_ConvertContainer", file, "PNGf", width, height);
+        EXPECT_THAT(picture, Succeeds());
+        EXPECT_THAT(picture.stream_types(), ElementsAre("FNAM", "PNGf")) << width << " by " << height;
+    }
 }
 
 } // namespace

@@ -33,16 +33,18 @@ TEST_F(JSON, PathsFollowKeysAndIndexes)
 {
     const auto json = R"({"a":{"b]":"\u00e9\n","":"empty"},"n":[0,1,2,3,4,5,6,7,8,[9]],"t":true,"f":false,"x":null})";
     const std::pair<const char*, const char*> found[] = {{"$.a.b]", "é\n"},  {"$.a..", "empty"}, {"$.n[0x1]", "1"},
-                                                         {"$.n[010]", "8"},  {"$.n[ +2]", "2"},  {"$.n[]", "0"},
-                                                         {"$.n[9][0]", "9"}, {"$.n[9][", "[9]"}, {"$.n[9].", "[9]"}};
+                                                         {"$.n[010]", "8"},  {"$.n[ +2]", "2"},  {"$.n[9][0]", "9"},
+                                                         {"$.n[9][", "[9]"}, {"$.n[9].", "[9]"}};
     for (const auto& [path, expected] : found)
         EXPECT_EQ(query(json, path).text(), expected) << path;
     EXPECT_EQ(query(json, "$.t").number(), 1);
     EXPECT_EQ(query(json, "$.f").number(), 0);
     EXPECT_THAT(query(json, "$.x"), AllOf(Succeeds(), HasNoResult()));
 
-    for (const auto path : {"", "a", "$a", "$.q", "$.n[1", "$.n[1]x", "$.n[-1]", "$.n[1 ]", "$.n[10]", "$.a[0]",
-                            "$.n.0", "$.n[4294967296]", "$.n[99999999999999999999999]"})
+    // An index without digits is malformed too, as the grammar of an index has it.
+    for (const auto path :
+         {"", "a", "$a", "$.q", "$.n[1", "$.n[1]x", "$.n[-1]", "$.n[1 ]", "$.n[10]", "$.a[0]", "$.n[]", "$.n[ ]",
+          "$.n[+]", "$.n[0x]", "$.n[9][]", "$.n.0", "$.n[4294967296]", "$.n[99999999999999999999999]"})
         EXPECT_THAT(query(json, path), AllOf(FailsWith(2), HasNoResult())) << path;
 }
 

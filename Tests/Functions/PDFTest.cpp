@@ -576,6 +576,8 @@ TEST_F(PDF, NestingAndLengthsAreBoundedWhereverTheyStand)
         {"dictionaries in an update", Updated(plain, Repeated("<</A", 20'000) + " 1" + Repeated(">>", 20'000)), 21},
         {"arrays in an update", Updated(plain, Repeated("[", 20'000) + Repeated("]", 20'000)), 21},
         {"dictionaries as deep as may be", Updated(plain, Repeated("<</A", 255) + " 1" + Repeated(">>", 255)), 0},
+        {"many values nested deeply, which would take long to read",
+         Updated(plain, '[' + Repeated(Repeated("<</A", 200) + " 1" + Repeated(">>", 200), 100) + ']'), 21},
         {"dictionaries in an object stream", nested_stream, 21},
         {"dictionaries in an earlier trailer",
          Updated(Assemble(Pages("a", 2), "/X" + Repeated("<</A", 20'000) + " 1" + Repeated(">>", 20'000)), "null"), 21},

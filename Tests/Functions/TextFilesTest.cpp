@@ -89,6 +89,81 @@ TEST_F(TextFiles, AreSplitAtAWholeCharacterOutsideASCII)
     EXPECT_EQ(call("QV_FileReadText", scratch.write("ascii", "a;b;c"), 2, 2, ";§").text(), "b;");
 }
 
+TEST_F(TextFiles, ARangeOfBytesTakesTheByteOrderOfTheFilesMark)
+{
+    // Python's codec reads the bytes that a range selects, after the file's mark unless they begin with it.
+    const auto python = [](const std::string& path, const std::string& codec, std::size_t begin, std::size_t end) {
+        return OutputOf("/usr/bin/python3 -c '\n"
+                        "import sys\n"
+                        "path, codec, begin, end = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])\n"
+                        "data = open(path, \"rb\").read()\n"
+                        "mark = data[:4 if codec.endswith(\"32\") else 2]\n"
+                        "chosen = data[begin:end] if begin == 0 else mark + data[begin:end]\n"
+                        "sys.stdout.buffer.write(chosen.decode(codec).encode())' " +
+                        ShellQuoted(path) + ' ' + codec + ' ' + std::to_string(begin) + ' ' + std::to_string(end));
+    };
+    const std::string text = "abécd";
+    for (const auto& [name, unit_size] : {std::pair{"UTF-16"s, 2L}, {"UTF-32"s, 4L}}) {
+        const auto& encoding = name;
+        const long unit = unit_size;
+        // The plug-in's own file, and one in each byte order.
+        std::vector<std::string> paths;
+        InEncoding(encoding, [&] {
+            paths.push_back(scratch / ("own" + encoding));
+            EXPECT_EQ(call("QV_FileWriteText", paths.back(), text).number(), 0);
+        });
+        for (const auto* order : {"BE", "LE"})
+            paths.push_back(
+                scratch.write(encoding + order, OutputOf("iconv -f UTF-8 -t " + encoding + order, "\uFEFF" + text)));
+
+        // From the first byte, from the first character, the last two, from the second on, the third last to the last
+        // but one.
+        const std::pair<long, long> ranges[] = {
+            {1, 2 * unit}, {unit + 1, 2 * unit}, {0, 2 * unit}, {2 * unit + 1, 0}, {3 * unit, unit + 1}};
+        for (const auto& path : paths) {
+            const auto size = static_cast<long>(ReadFile(path).size());
+            const std::pair<long, long> slices[] = {{0, 2 * unit},
+                                                    {unit, 2 * unit},
+                                                    {size - 2 * unit, size},
+                                                    {2 * unit, size},
+                                                    {size - 3 * unit, size - unit}};
+            InEncoding(encoding, [&] {
+                for (std::size_t index = 0; index < std::size(ranges); ++index) {
+                    const auto [from, to] = ranges[index];
+                    const auto expected = python(path, encoding, slices[index].first, slices[index].second);
+                    EXPECT_EQ(call("QV_FileReadText", path, from, to).text(), expected)
+                        << path << ' ' << from << ".." << to;
+                }
+            });
+        }
+    }
+}
+
+TEST_F(TextFiles, KeepWhatFollowsANUL)
+{
+    // What Python reads, with U+FFFD for the NUL that a host's text cannot hold.
+    const auto python = [](const std::string& path, const std::string& codec) {
+        return OutputOf("/usr/bin/python3 -c 'import sys; text = open(sys.argv[1], \"rb\").read().decode(sys.argv[2]); "
+                        "sys.stdout.buffer.write(text.replace(\"\\0\", \"\\ufffd\").encode())' " +
+                        ShellQuoted(path) + ' ' + codec);
+    };
+    const std::string text = "ab\0cd\nef\n"s;
+    const auto path = scratch.write("nul.txt", text);
+    const auto expected = python(path, "utf-8");
+    ASSERT_EQ(expected, "ab\uFFFDcd\nef\n");
+    for (const auto& source : {ToValue(path), ToValue(FileContainer("nul.txt", text))}) {
+        EXPECT_EQ(call("QV_FileReadText", source).text(), expected);
+        EXPECT_EQ(call("QV_FileReadText", source, 1, 1, "\n").text(), expected.substr(0, expected.find('\n') + 1));
+        EXPECT_EQ(call("QV_FileReadText", source, 2, 4).text(), expected.substr(1, 5));
+    }
+    EXPECT_EQ(call("QV_ContainerUncompress", FileContainer("nul.txt", text)).text(), expected);
+
+    const auto wide = scratch.write("nul16.txt", OutputOf("iconv -f UTF-8 -t UTF-16", text));
+    InEncoding("UTF-16", [&] { EXPECT_EQ(call("QV_FileReadText", wide).text(), python(wide, "utf-16")); });
+    // Bytes that are no text fail whole, also when a NUL comes before what is wrong.
+    EXPECT_THAT(call("QV_FileReadText", scratch.write("bad", "a\0\xDC\0"s)), AllOf(FailsWith(10100), HasNoResult()));
+}
+
 TEST_F(TextFiles, WrittenInTwoStepsAreWhatIconvWritesInOne)
 {
     for (const auto& encoding : {"UTF-8"s, "ISO-8859-1"s, "UTF-16"s, "UTF-16LE"s, "UTF-32"s, "UNICODE"s}) {

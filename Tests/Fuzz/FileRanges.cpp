@@ -3,6 +3,7 @@
 
 #include "Core/QVError.h"
 #include "Core/QVFileContents.h"
+#include "Core/QVText.h"
 #include "Core/QVTextEncoding.h"
 #include "Encodings.h"
 #include "FuzzInput.h"
@@ -37,6 +38,28 @@ bool IsWhollyIn(std::string encoding, std::string_view bytes)
     std::string ignored;
     QVIconv conversion(kUTF8, encoding);
     return conversion.convert(bytes, ignored) == 0 && bytes.empty();
+}
+
+/// The size of a unit of UTF-16 or UTF-32 and of the file's byte order mark, and whether the units are big-endian; a
+/// unit of 0 for any other encoding, and for unmarked UTF-32, which iconv takes as big-endian and the plug-in as
+/// little.
+struct Units {
+    std::size_t size = 0, mark = 0;
+    bool big_endian = true;
+};
+
+Units UnitsOf(const std::string& encoding, std::string_view bytes)
+{
+    const auto name = ToUpper(encoding);
+    if (name == "UTF-16")
+        return bytes.starts_with("\xFF\xFE") ? Units{2, 2, false} : Units{2, bytes.starts_with("\xFE\xFF") ? 2u : 0u};
+    if (name == "UTF-16LE" || name == "UTF-16BE")
+        return {2, 0, name.ends_with("BE")};
+    if (name == "UTF-32" && bytes.starts_with("\xFF\xFE\0\0"sv))
+        return {4, 4, false};
+    if (name == "UTF-32" && bytes.starts_with("\0\0\xFE\xFF"sv))
+        return {4, 4, true};
+    return {};
 }
 
 /// The lines that a range selects, by counting them in the whole text.
@@ -91,5 +114,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto whole = ReadFileAsUTF8Extract(path, {1, 0}, eol, contents.size() + 8);
     Expect(whole == ReadFileAsUTF8(path));
     Expect(ReadFileAsUTF8Extract(path, range, eol, chunk_size) == Selected(whole, range, eol));
+
+    // Cut between two characters, such a file is the bytes on either side of the cut, each read in the order that the
+    // mark at the start of the file tells.
+    if (const auto units = UnitsOf(g_text_encoding, contents); units.size != 0) {
+        const auto characters = (contents.size() - units.mark) / units.size;
+        const auto cut = units.mark + units.size * (chunk_size % (characters + 1));
+        const bool low_surrogate =
+            units.size == 2 && cut < contents.size() && (contents[cut + (units.big_endian ? 0 : 1)] & 0xFC) == 0xDC;
+        if (cut > 0 && !low_surrogate)
+            Expect(ReadFileAsUTF8Extract(path, {1, cut}) + ReadFileAsUTF8Extract(path, {cut + 1, 0}) == whole);
+    }
     return 0;
 }

@@ -66,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     Query(*document, path);
+    // An index without digits is malformed wherever it stands.
+    Expect(!Query(*document, std::string(path) + "[]"));
 
     // The whole document, written again, is the one that was read.
     const auto original = Parsed(json);

@@ -139,32 +139,54 @@ private:
     std::size_t at_;
 };
 
-/// Throws PdfError where the value at `at` nests deeper than PoDoFo can read it. An object is read after its number,
-/// its generation and the keyword "obj", as PoDoFo reads one where its table points.
-void CheckNesting(std::string_view text, std::size_t at, bool object)
-{
-    Scanner scanner(text, at);
-    // PoDoFo takes any token that begins with a number for a number, and does not read on where "obj" is missing.
-    if (object && (scanner.regular().empty() || scanner.regular().empty() || scanner.regular() != "obj"))
-        return;
-    int depth = 0;
-    do {
-        switch (scanner.next()) {
-        case Scanner::Token::Open:
-            // PoDoFo's own error for arrays nested too deeply.
-            if (++depth > kDeepestPDFNesting)
-                throw PdfError(ePdfError_InvalidXRef);
-            break;
-        case Scanner::Token::Close:
-            --depth;
-            break;
-        case Scanner::Token::Value:
-            break;
-        case Scanner::Token::Stop:
+/// PoDoFo copies each dictionary and array that it reads into the one around it, again at every level, so that reading
+/// a value costs about the sum of the squares of the depths at which its dictionaries and arrays open. A file may
+/// spend on this what its size warrants, which real documents, nesting a few levels, never come near.
+class NestingBudget {
+public:
+    explicit NestingBudget(std::size_t bytes) : left_(kFixed) { add(bytes); }
+
+    /// Decoded content gives more to spend.
+    void add(std::size_t bytes) { left_ += kPerByte * bytes; }
+
+    /// Throws PdfError where the value at `at` nests deeper than PoDoFo can read it, or deeper than the file can spend.
+    /// An object is read after its number, its generation and the keyword "obj", as PoDoFo reads one where its table
+    /// points.
+    void check(std::string_view text, std::size_t at, bool object)
+    {
+        Scanner scanner(text, at);
+        // PoDoFo takes any token that begins with a number for a number, and does not read on where "obj" is missing.
+        if (object && (scanner.regular().empty() || scanner.regular().empty() || scanner.regular() != "obj"))
             return;
-        }
-    } while (depth > 0);
-}
+        std::uint64_t depth = 0;
+        do {
+            switch (scanner.next()) {
+            case Scanner::Token::Open:
+                // PoDoFo's own error for arrays nested too deeply.
+                if (++depth > kDeepestPDFNesting || depth * depth > left_)
+                    throw PdfError(ePdfError_InvalidXRef);
+                left_ -= depth * depth;
+                break;
+            case Scanner::Token::Close:
+                --depth;
+                break;
+            case Scanner::Token::Value:
+                break;
+            case Scanner::Token::Stop:
+                return;
+            }
+        } while (depth > 0);
+    }
+
+private:
+    /// A little more than one value nested as deeply as PoDoFo reads costs, which takes it a tenth of a second.
+    static constexpr std::uint64_t kFixed = 8'000'000;
+    /// Real content spends less than one for each of its bytes; this many keep a hostile file's cost to a third of a
+    /// second for each megabyte.
+    static constexpr std::uint64_t kPerByte = 16;
+
+    std::uint64_t left_;
+};
 
 /// The number after the last keyword "startxref" before `end`.
 std::optional<std::size_t> LastTableOffset(std::string_view file, std::size_t end)
@@ -273,19 +295,19 @@ private:
 
 /// Checks the trailers and the streams of tables that PoDoFo reads before any object, from the end of the file on
 /// through /Prev and /XRefStm, and the first object, which it reads to learn whether the file is linearized.
-void CheckTables(Reader& reader, std::string_view file)
+void CheckTables(Reader& reader, std::string_view file, NestingBudget& budget)
 {
     // PoDoFo looks for the last trailer and table before the last "%%EOF"; where there is none, elsewhere.
     const auto end = file.rfind("%%EOF");
     std::vector<std::size_t> pending;
     for (const auto before : {end, file.npos}) {
         if (const auto keyword = file.rfind("trailer", before); keyword != file.npos)
-            CheckNesting(file, keyword + 7, false);
+            budget.check(file, keyword + 7, false);
         if (const auto last = LastTableOffset(file, before))
             pending.push_back(*last);
     }
     if (const auto first = file.substr(0, 1024).find("obj"); first != file.npos)
-        CheckNesting(file, first + 3, false);
+        budget.check(file, first + 3, false);
 
     std::set<std::size_t> seen;
     while (!pending.empty() && seen.size() < kMostTables) {
@@ -300,11 +322,11 @@ void CheckTables(Reader& reader, std::string_view file)
             const auto keyword = file.find("trailer", offset);
             if (keyword == file.npos)
                 continue;
-            CheckNesting(file, keyword + 7, false);
+            budget.check(file, keyword + 7, false);
             trailer = reader.value_at(keyword + 7);
             entries = trailer && trailer->IsDictionary() ? &trailer->GetDictionary() : nullptr;
         } else {
-            CheckNesting(file, offset, true);
+            budget.check(file, offset, true);
             stream = reader.object_at(offset);
             if (!stream || !stream->value->IsDictionary())
                 continue;
@@ -351,7 +373,7 @@ std::unique_ptr<PdfEncrypt> Decryption(const PdfObject& dictionary, const PdfObj
 /// read here, which PoDoFo may manage in its own way, all those that the table puts there are added.
 void ReadObjectStream(Reader& reader, const Table& table, std::size_t offset, const Reader::Object& found,
                       std::optional<std::int64_t> length, PdfEncrypt* decryption, std::size_t& decoded,
-                      std::unordered_set<pdf_objnum>& compressed)
+                      NestingBudget& budget, std::unordered_set<pdf_objnum>& compressed)
 {
     const auto number = found.reference.ObjectNumber();
     const auto put_there = [&](std::int64_t object) {
@@ -383,6 +405,7 @@ void ReadObjectStream(Reader& reader, const Table& table, std::size_t offset, co
         return;
     }
 
+    budget.add(content.size());
     const auto count = stream.GetDictionary().GetKeyAsLong("N"), first = stream.GetDictionary().GetKeyAsLong("First");
     Scanner header(content, 0);
     for (pdf_int64 index = 0; index < count; ++index) {
@@ -395,7 +418,7 @@ void ReadObjectStream(Reader& reader, const Table& table, std::size_t offset, co
             compressed.insert(static_cast<pdf_objnum>(object));
         if (first >= 0 && at >= 0 &&
             static_cast<std::uint64_t>(first) + static_cast<std::uint64_t>(at) < content.size())
-            CheckNesting(content, static_cast<std::size_t>(first + at), false);
+            budget.check(content, static_cast<std::size_t>(first + at), false);
     }
 }
 
@@ -419,7 +442,8 @@ void AddFindableTrailer(Bytes& bytes)
 QVPDFStructure::QVPDFStructure(const PdfRefCountedInputDevice& device, std::string_view file)
 {
     Reader reader(device, file);
-    CheckTables(reader, file);
+    NestingBudget budget(file.size());
+    CheckTables(reader, file, budget);
     device.Device()->Clear();
     device.Device()->Seek(0);
     PdfVecObjects objects;
@@ -436,7 +460,7 @@ QVPDFStructure::QVPDFStructure(const PdfRefCountedInputDevice& device, std::stri
     const auto [last, end] = std::ranges::unique(offsets);
     offsets.erase(last, end);
     for (const auto offset : offsets)
-        CheckNesting(file, offset, true);
+        budget.check(file, offset, true);
 
     // The encryption dictionary is in the trailer, or at the offset of the table's entry for its number, whatever
     // the entry says of itself and whatever number the object there bears.
@@ -447,7 +471,7 @@ QVPDFStructure::QVPDFStructure(const PdfRefCountedInputDevice& device, std::stri
         const auto number = encryption->GetReference().ObjectNumber();
         if (number > 0 && number < table.size()) {
             const auto offset = static_cast<std::size_t>(std::max<pdf_long>(table[number].lOffset, 0));
-            CheckNesting(file, offset, true);
+            budget.check(file, offset, true);
             if (auto object = reader.object_at(offset); object && object->value->IsDictionary()) {
                 reader.check_length(*object, [](PdfReference) { return std::nullopt; });
                 found = std::make_unique<PdfObject>(*object->value);
@@ -484,7 +508,7 @@ QVPDFStructure::QVPDFStructure(const PdfRefCountedInputDevice& device, std::stri
         if (!object || object->reference != PdfReference(number, 0) || !object->value->IsDictionary())
             continue;
         const auto length = reader.check_length(*object, number_at);
-        ReadObjectStream(reader, table, offset, *object, length, decryption.get(), decoded, compressed_);
+        ReadObjectStream(reader, table, offset, *object, length, decryption.get(), decoded, budget, compressed_);
     }
 }
 
