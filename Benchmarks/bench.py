@@ -72,6 +72,9 @@ def timed_jobs(url):
             "`curl --trace-ascii`", f"curl --silent --trace-ascii trace {url}", 0.6, downloaded),
         Job("QV_HTTP_GET_File, the same without a trace", host('QV_CurlSetOption ( "CURLOPT_VERBOSE" ; 0 )', download),
             "`curl`", f"curl --silent {url}", 1.2, downloaded, memory_limit=64),
+        Job("QV_PDFPageCount, 3,000 pages encrypted with AES-256", host('QV_PDFPageCount ( "pages-aes.pdf" )'),
+            "the same unencrypted", host('QV_PDFPageCount ( "pages.pdf" )'), 1.3,
+            "cmp ours theirs && qpdf --show-npages pages-aes.pdf | cmp - ours"),
         Job("A small call without its optional parameters", "qv-host < absent.calls",
             "the same with them", "qv-host < given.calls", 1.0),
     ]
@@ -96,6 +99,29 @@ def write(name, content, times=1):
     with open(name, "wb") as file:
         for _ in range(times):
             file.write(content.encode() if isinstance(content, str) else content)
+
+
+def write_pages(chance, words, pages=3000):
+    """A document of pages of text with a font that they share, as qpdf writes it, and the same encrypted."""
+    objects = ["<</Type/Catalog/Pages 2 0 R>>",
+               f"<</Type/Pages/Count {pages}/Kids[{' '.join(f'{4 + 2 * page} 0 R' for page in range(pages))}]"
+               "/MediaBox[0 0 612 792]>>",
+               "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>"]
+    for page in range(pages):
+        text = "".join(f"1 0 0 1 72 {720 - 14 * line} Tm ({' '.join(chance.choices(words, k=12))}) Tj\n"
+                       for line in range(40))
+        content = f"BT /F 11 Tf\n{text}ET"
+        objects += [f"<</Type/Page/Parent 2 0 R/Resources<</Font<</F 3 0 R>>>>/Contents {5 + 2 * page} 0 R>>",
+                    f"<</Length {len(content)}>>\nstream\n{content}\nendstream"]
+    document, offsets = "%PDF-1.4\n", []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(document))
+        document += f"{number} 0 obj\n{body}\nendobj\n"
+    table, rows = len(document), "".join(f"{offset:010} 00000 n \n" for offset in offsets)
+    document += (f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n{rows}"
+                 f"trailer\n<</Size {len(objects) + 1}/Root 1 0 R>>\nstartxref\n{table}\n%%EOF\n")
+    write("source.pdf", document)
+    shell("qpdf source.pdf pages.pdf && qpdf --encrypt '' owner 256 -- source.pdf pages-aes.pdf")
 
 
 def make_inputs():
@@ -132,6 +158,8 @@ def make_inputs():
     # Noise, doubled in size twice, has about the detail of a photograph.
     write("pixels", b"P6 1500 1000 255\n" + chance.randbytes(1500 * 1000 * 3))
     shell("cjpeg pixels | djpeg -scale 2/1 | cjpeg | djpeg -scale 2/1 | cjpeg -quality 90 > photo.jpg")
+
+    write_pages(chance, words)
 
     write("download", chance.randbytes(MIB), 256)
     write("absent.calls", '$sorted = QV_ValuesSort ( "b¶a" )\n' * 200_000 + "$sorted\n")

@@ -1,6 +1,7 @@
 // Taking a range of pages into a new document, as QV_PDFGetPages does: pages N to M give M - N + 1 pages, cut off at
 // the last one, and so does the document written from them.
 
+#include "PDFMutator.h"
 #include "PDFs.h"
 
 #include <algorithm>
@@ -31,3 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExpectWrittenWith(*taken, expected, true);
     return 0;
 }
+
+#ifdef QUILVANE_FUZZING
+// Besides libFuzzer's own changes, deeper nesting and object streams out of range: see PDFMutator.h.
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t max_size,
+                                               unsigned seed)
+{
+    return pdf::MutateInput(data, size, max_size, seed, {.parameters = 2});
+}
+#endif
