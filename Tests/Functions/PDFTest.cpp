@@ -579,6 +579,9 @@ TEST_F(PDF, NestingAndLengthsAreBoundedWhereverTheyStand)
         {"many values nested deeply, which would take long to read",
          Updated(plain, '[' + Repeated(Repeated("<</A", 200) + " 1" + Repeated(">>", 200), 100) + ']'), 21},
         {"dictionaries in an object stream", nested_stream, 21},
+        // PoDoFo reads a name that a comment follows at once as the token after the comment.
+        {"dictionaries after the end, where the trailer runs on",
+         Assemble(Pages("a", 2), "/%") + "%\n" + Repeated("<</A ", 20'000), 21},
         {"dictionaries in an earlier trailer",
          Updated(Assemble(Pages("a", 2), "/X" + Repeated("<</A", 20'000) + " 1" + Repeated(">>", 20'000)), "null"), 21},
         {"object stream of length -1", WithNumber(in_object_stream(""), "/ObjStm /Length ", "-1"), 28},

@@ -63,7 +63,7 @@ public:
         case '(':
             return skip_string() ? Token::Value : Token::Stop;
         case '/':
-            skip_regular();
+            skip_name();
             return Token::Value;
         case ')':
         case '{':
@@ -104,6 +104,15 @@ private:
                 return;
             }
         }
+    }
+
+    /// A name ends where a character that is not regular follows. PoDoFo reads one that a comment follows at once as
+    /// the token after the comment, even a keyword.
+    void skip_name()
+    {
+        if (at_ < text_.size() && text_[at_] == '%')
+            skip_space();
+        skip_regular();
     }
 
     void skip_regular()
