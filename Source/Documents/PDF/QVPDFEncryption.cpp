@@ -1,7 +1,5 @@
 #include "Documents/PDF/QVPDFEncryption.h"
 
-#include "Core/QVError.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
