@@ -103,7 +103,8 @@ void ForgetReferencesToAdded(PdfMemDocument& document, const QVPDFStructure& str
     const auto* stored_catalog = dynamic_cast<const PdfParserObject*>(catalog);
     if (IsAdded(tree, structure) || (stored_catalog && stored_catalog->HasStreamToParse()))
         throw PdfError(ePdfError_NoObject);
-    if (!IsAdded(info, structure))
+    // Where no value of the file names the number that PoDoFo gave them, nothing refers to them by mistake.
+    if (!IsAdded(info, structure) || !structure.may_be_named(info->Reference()))
         return;
     const std::set added{info->Reference()};
     for (auto* object : document.GetObjects()) {
@@ -171,6 +172,13 @@ PDFDocument ParameterAsPDF(const fmx::DataVect& parameters, unsigned index)
 
 void WritePDF(PdfMemDocument& document, QVFile& file)
 {
+    // A table has one entry for each number. PoDoFo gives an object that it adds a generation above that of a number
+    // that the table leaves free, which a file may still use for an object of its own.
+    std::unordered_set<pdf_objnum> numbers;
+    for (const auto* object : document.GetObjects()) {
+        if (!numbers.insert(object->Reference().ObjectNumber()).second)
+            throw PdfError(ePdfError_InvalidXRef);
+    }
     QVFileBuffer buffer(file);
     std::ostream stream(&buffer);
     PdfOutputDevice device(&stream);

@@ -74,9 +74,14 @@ private:
     short error_ = kNoError;
 };
 
-/// The DecodeParms of a stream's filter: one dictionary for all, or one element each.
-const PdfDictionary* ParametersOf(const PdfObject* parameters, std::size_t filter)
+/// The DecodeParms of a stream's filter.
+const PdfDictionary* ParametersOf(const PdfObject& object, std::size_t filter, DecodeParameters rule)
 {
+    if (rule == DecodeParameters::Loading) {
+        const auto* parameters = object.GetDictionary().GetKey("DecodeParms");
+        return parameters && parameters->IsDictionary() ? &parameters->GetDictionary() : &object.GetDictionary();
+    }
+    const auto* parameters = ValueAt(&object, "DecodeParms");
     if (parameters && parameters->IsArray())
         parameters = filter < parameters->GetArray().size() ? Resolved(&parameters->GetArray()[filter]) : nullptr;
     return parameters && parameters->IsDictionary() ? &parameters->GetDictionary() : nullptr;
@@ -86,12 +91,11 @@ const PdfDictionary* ParametersOf(const PdfObject* parameters, std::size_t filte
 /// however many times the content was compressed.
 class Decoder {
 public:
-    Decoder(const PdfObject& object, std::size_t& decoded) : decoded_(decoded)
+    Decoder(const PdfObject& object, std::size_t& decoded, DecodeParameters parameters) : decoded_(decoded)
     {
         const auto filters = PdfFilterFactory::CreateFilterList(&object);
         if (filters.size() > kMostFilters)
             throw PdfError(ePdfError_UnsupportedFilter);
-        const auto* parameters = ValueAt(&object, "DecodeParms");
         stages_ = std::vector<Stage>(filters.size());
         for (std::size_t index = 0; index < filters.size(); ++index) {
             auto& stage = stages_[index];
@@ -99,7 +103,7 @@ public:
             if (!stage.filter)
                 throw PdfError(ePdfError_UnsupportedFilter);
             stage.begun = true;
-            stage.filter->BeginDecode(&stage.output, ParametersOf(parameters, index));
+            stage.filter->BeginDecode(&stage.output, ParametersOf(object, index, parameters));
         }
     }
 
@@ -193,10 +197,13 @@ void MendStreamLengths(PdfMemDocument& document, const PdfRefCountedInputDevice&
     }
 }
 
-void DecodeStream(const PdfObject& object, std::size_t& decoded, const std::function<void(std::string_view)>& sink)
+void DecodeStream(const PdfObject& object, std::size_t& decoded, const std::function<void(std::string_view)>& sink,
+                  DecodeParameters parameters)
 {
-    const auto& stream = dynamic_cast<const PdfMemStream&>(*object.GetStream());
-    Decoder(object, decoded).run({stream.Get(), static_cast<std::size_t>(stream.GetLength())}, sink);
+    const auto* stream = object.HasStream() ? dynamic_cast<const PdfMemStream*>(object.GetStream()) : nullptr;
+    if (!stream)
+        throw PdfError(ePdfError_InvalidStream);
+    Decoder(object, decoded, parameters).run({stream->Get(), static_cast<std::size_t>(stream->GetLength())}, sink);
 }
 
 } // namespace quilvane

@@ -16,10 +16,20 @@ inline constexpr std::size_t kMostDecodedPDFBytes = std::size_t{1} << 30;
 void MendStreamLengths(PoDoFo::PdfMemDocument& document, const PoDoFo::PdfRefCountedInputDevice& device,
                        std::string_view file);
 
+/// Which parameters each filter of a stream decodes with.
+enum class DecodeParameters {
+    /// Those that the format gives: one dictionary for all, or an element of an array each, resolved.
+    Stated,
+    /// Those that PoDoFo's parser gives as it loads a document: a direct DecodeParms dictionary for all, and where
+    /// there is none, the stream's own dictionary.
+    Loading,
+};
+
 /// Gives `sink` the decoded content of a stream in pieces. The filters run one after the other on small pieces, so that
 /// decoding stops soon after `decoded`, which counts what every stream of a call has given, passes a gigabyte, however
-/// many times the content was compressed. Throws PdfError for damage and at the limit.
+/// many times the content was compressed. Throws PdfError for damage, at the limit, and for an object without a stream.
 void DecodeStream(const PoDoFo::PdfObject& object, std::size_t& decoded,
-                  const std::function<void(std::string_view)>& sink);
+                  const std::function<void(std::string_view)>& sink,
+                  DecodeParameters parameters = DecodeParameters::Stated);
 
 } // namespace quilvane

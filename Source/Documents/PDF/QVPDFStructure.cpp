@@ -1,15 +1,21 @@
 #include "Documents/PDF/QVPDFStructure.h"
 
 #include "Core/QVError.h"
+#include "Documents/PDF/QVPDF.h"
 #include "Documents/PDF/QVPDFEncryption.h"
 #include "Documents/PDF/QVPDFStreams.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace quilvane {
 
@@ -19,350 +25,367 @@ namespace {
 
 /// How far before the last "%%EOF" PoDoFo looks for the keyword of the last trailer.
 constexpr std::size_t kTrailerSearch = 512;
-/// PoDoFo follows as many earlier tables.
-constexpr std::size_t kMostTables = 256;
+/// The size of the buffer that PoDoFo's parser reads tokens into; a longer run of regular characters makes two tokens.
+constexpr std::size_t kTokenBuffer = 4096;
 
-/// The table that PoDoFo's parser reads is private to it. An explicit instantiation may name a private member, and so
-/// gives the pointer to it to the friend function, through which the table is read exactly as the parser has it.
+/// The parser's table and the number of entries that it reads objects for are private to it. An explicit
+/// instantiation may name a private member, and so hands the pointer to it to a friend function, through which they
+/// are read exactly as the parser has them.
 using Table = PdfParser::TVecOffsets;
-using TableMember = Table PdfParser::*;
 struct TableTag {
-    friend TableMember TableOf(TableTag);
+    friend Table PdfParser::*MemberOf(TableTag);
 };
-template <TableMember member>
-struct ExposeTable {
-    friend TableMember TableOf(TableTag) { return member; }
+struct CountTag {
+    friend long PdfParser::*MemberOf(CountTag);
 };
-template struct ExposeTable<&PdfParser::m_offsets>;
+template <typename Tag, auto member>
+struct Expose {
+    friend decltype(member) MemberOf(Tag) { return member; }
+};
+template struct Expose<TableTag, &PdfParser::m_offsets>;
+template struct Expose<CountTag, &PdfParser::m_nNumObjects>;
 
-/// Reads tokens as PoDoFo's tokenizer does, far enough to tell how deeply a value nests, without building it.
-class Scanner {
+/// Throws what `work` threw, once the library's code that it ran has returned: a PoDoFo error, or lack of memory.
+void Rethrow(short error)
+{
+    if (error == kLowMemoryError)
+        throw std::bad_alloc();
+    if (error != kNoError)
+        throw PdfError(static_cast<EPdfError>(error));
+}
+
+/// What PoDoFo spends on reading values. It copies each dictionary and array that it reads into the one around it,
+/// again at every level, and reads an object again for every entry of a table that leads to it; a file may spend what
+/// its size and the content of its object streams warrant, which real documents, nesting a few levels, never come near.
+class Budget {
 public:
-    enum class Token { Open, Close, Value, Stop };
-
-    Scanner(std::string_view text, std::size_t at) : text_(text), at_(std::min(at, text.size())) {}
-
-    Token next()
-    {
-        skip_space();
-        if (at_ == text_.size())
-            return Token::Stop;
-        const char first = text_[at_++];
-        const bool doubled = at_ < text_.size() && text_[at_] == first;
-        switch (first) {
-        case '[':
-            return Token::Open;
-        case ']':
-            return Token::Close;
-        case '<':
-            if (doubled)
-                return ++at_, Token::Open;
-            return skip_past('>') ? Token::Value : Token::Stop;
-        case '>':
-            return doubled ? (++at_, Token::Close) : Token::Stop;
-        case '(':
-            return skip_string() ? Token::Value : Token::Stop;
-        case '/':
-            skip_name();
-            return Token::Value;
-        case ')':
-        case '{':
-        case '}':
-            return Token::Stop;
-        default:
-            --at_;
-            return ends_reading(regular()) ? Token::Stop : Token::Value;
-        }
-    }
-
-    /// The next token, if it is a run of regular characters.
-    std::string_view regular()
-    {
-        skip_space();
-        const auto start = at_;
-        skip_regular();
-        return text_.substr(start, at_ - start);
-    }
-
-private:
-    /// Keywords that stand between objects, where PoDoFo stops reading a value.
-    static bool ends_reading(std::string_view keyword)
-    {
-        return keyword.empty() || keyword == "obj" || keyword == "endobj" || keyword == "stream" ||
-               keyword == "endstream" || keyword == "trailer" || keyword == "xref" || keyword == "startxref";
-    }
-
-    void skip_space()
-    {
-        while (at_ < text_.size()) {
-            const auto byte = static_cast<unsigned char>(text_[at_]);
-            if (byte == '%') {
-                at_ = std::min(text_.find_first_of("\r\n", at_), text_.size());
-            } else if (PdfTokenizer::IsWhitespace(byte)) {
-                ++at_;
-            } else {
-                return;
-            }
-        }
-    }
-
-    /// A name ends where a character that is not regular follows. PoDoFo reads one that a comment follows at once as
-    /// the token after the comment, even a keyword.
-    void skip_name()
-    {
-        if (at_ < text_.size() && text_[at_] == '%')
-            skip_space();
-        skip_regular();
-    }
-
-    void skip_regular()
-    {
-        while (at_ < text_.size() && PdfTokenizer::IsRegular(static_cast<unsigned char>(text_[at_])))
-            ++at_;
-    }
-
-    bool skip_past(char end)
-    {
-        const auto found = text_.find(end, at_);
-        at_ = found == text_.npos ? text_.size() : found + 1;
-        return found != text_.npos;
-    }
-
-    /// Strings nest their parentheses, which PoDoFo counts without recursion.
-    bool skip_string()
-    {
-        for (std::size_t open = 1; at_ < text_.size();) {
-            const char byte = text_[at_++];
-            if (byte == '\\')
-                ++at_;
-            else if (byte == '(')
-                ++open;
-            else if (byte == ')' && --open == 0)
-                return true;
-        }
-        at_ = text_.size();
-        return false;
-    }
-
-    std::string_view text_;
-    std::size_t at_;
-};
-
-/// PoDoFo copies each dictionary and array that it reads into the one around it, again at every level, so that reading
-/// a value costs about the sum of the squares of the depths at which its dictionaries and arrays open. A file may
-/// spend on this what its size warrants, which real documents, nesting a few levels, never come near.
-class NestingBudget {
-public:
-    explicit NestingBudget(std::size_t bytes) : left_(kFixed) { add(bytes); }
+    explicit Budget(std::uint64_t bytes) : left_(kFixed) { add(bytes); }
 
     /// Decoded content gives more to spend.
-    void add(std::size_t bytes) { left_ += kPerByte * bytes; }
+    void add(std::uint64_t bytes) { left_ += kPerByte * bytes; }
 
-    /// Throws PdfError where the value at `at` nests deeper than PoDoFo can read it, or deeper than the file can spend.
-    /// An object is read after its number, its generation and the keyword "obj", as PoDoFo reads one where its table
-    /// points.
-    void check(std::string_view text, std::size_t at, bool object)
+    /// Throws PdfError, with the code that PoDoFo gives arrays nested too deeply, where reading a value `times` times
+    /// costs more than is left.
+    void spend(std::uint64_t cost, std::uint64_t times = 1)
     {
-        Scanner scanner(text, at);
-        // PoDoFo takes any token that begins with a number for a number, and does not read on where "obj" is missing.
-        if (object && (scanner.regular().empty() || scanner.regular().empty() || scanner.regular() != "obj"))
-            return;
-        std::uint64_t depth = 0;
-        do {
-            switch (scanner.next()) {
-            case Scanner::Token::Open:
-                // PoDoFo's own error for arrays nested too deeply.
-                if (++depth > kDeepestPDFNesting || depth * depth > left_)
-                    throw PdfError(ePdfError_InvalidXRef);
-                left_ -= depth * depth;
-                break;
-            case Scanner::Token::Close:
-                --depth;
-                break;
-            case Scanner::Token::Value:
-                break;
-            case Scanner::Token::Stop:
-                return;
-            }
-        } while (depth > 0);
+        if (cost != 0 && (times > left_ / cost))
+            throw PdfError(ePdfError_InvalidXRef);
+        left_ -= cost * times;
     }
 
 private:
-    /// A little more than one value nested as deeply as PoDoFo reads costs, which takes it a tenth of a second.
-    static constexpr std::uint64_t kFixed = 8'000'000;
-    /// Real content spends less than one for each of its bytes; this many keep a hostile file's cost to a third of a
-    /// second for each megabyte.
-    static constexpr std::uint64_t kPerByte = 16;
+    /// Units are bytes read; one copy of a value costs kCopyCost of them.
+    static constexpr std::uint64_t kFixed = 4'000'000;
+    static constexpr std::uint64_t kPerByte = 2;
 
     std::uint64_t left_;
 };
 
-/// The number after the last keyword "startxref" before `end`.
-std::optional<std::size_t> LastTableOffset(std::string_view file, std::size_t end)
-{
-    const auto keyword = file.rfind("startxref", end);
-    if (keyword == file.npos)
-        return std::nullopt;
-    auto digits = Scanner(file, keyword + 9).regular();
-    std::size_t offset = 0;
-    const auto [last, error] = std::from_chars(digits.data(), digits.data() + digits.size(), offset);
-    if (error != std::errc() || last != digits.data() + digits.size())
-        return std::nullopt;
-    return offset;
-}
-
-bool BeginsTable(std::string_view file, std::size_t offset)
-{
-    return Scanner(file, offset).regular() == "xref";
-}
-
-/// Reads a file's dictionaries and objects where PoDoFo will, each once.
-class Reader {
+/// Reads one value as PoDoFo will, token by token with PoDoFo's own tokenizer: numbers, names, strings, hex strings and
+/// comments are read by its code exactly as it reads them. Only its arrays and dictionaries recurse, so this counts
+/// their nesting itself and builds nothing.
+class ValueScanner : public PdfTokenizer {
 public:
-    Reader(const PdfRefCountedInputDevice& device, std::string_view file) : device_(device), file_(file) {}
+    /// Copying a value into the array or dictionary around it costs about as much as reading this many bytes.
+    static constexpr std::uint64_t kCopyCost = 4;
 
-    /// The value that follows at `at`, or null.
-    std::unique_ptr<PdfVariant> value_at(std::size_t at)
+    struct Scan {
+        std::uint64_t cost = 0;
+        /// Where the data of a stream begins, for a dictionary that the keyword "stream" follows.
+        std::optional<std::streamoff> stream;
+    };
+
+    ValueScanner(const PdfRefCountedInputDevice& device, std::int64_t& highest_reference)
+        : PdfTokenizer(device, PdfRefCountedBuffer(kTokenBuffer)), highest_reference_(highest_reference)
     {
-        auto value = std::make_unique<PdfVariant>();
-        const auto error = Attempt([&] {
-            device_.Device()->Clear();
-            device_.Device()->Seek(static_cast<std::streamoff>(at));
-            PdfTokenizer tokenizer(device_, buffer_); // One of its own, since one that failed may hold tokens back.
-            tokenizer.GetNextVariant(*value, nullptr);
-        });
-        device_.Device()->Clear();
-        return error == kNoError ? std::move(value) : nullptr;
     }
 
-    /// The object whose number, generation and keyword "obj" are at `at`: its value, its number, and where its stream
-    /// begins when it has one.
-    struct Object {
-        PdfReference reference;
-        std::unique_ptr<PdfVariant> value;
-        std::optional<std::size_t> stream;
-    };
-    std::optional<Object> object_at(std::size_t at)
+    /// The value at `at`; of an object, the value after its number, generation and keyword, and none where PoDoFo
+    /// would read none. Throws PdfError, with the code that PoDoFo gives arrays nested too deeply, for nesting deeper
+    /// than kDeepestPDFNesting.
+    Scan scan(std::streamoff at, bool object)
     {
-        Object object;
+        Scan result;
+        bool too_deep = false;
         const auto error = Attempt([&] {
-            device_.Device()->Clear();
-            device_.Device()->Seek(static_cast<std::streamoff>(at));
-            PdfTokenizer tokenizer(device_, buffer_);
-            const auto number = tokenizer.GetNextNumber();
-            const auto generation = tokenizer.GetNextNumber();
-            if (!tokenizer.IsNextToken("obj"))
-                throw PdfError(ePdfError_NoObject);
-            object.reference = PdfReference(static_cast<pdf_objnum>(number), static_cast<pdf_gennum>(generation));
-            object.value = std::make_unique<PdfVariant>();
-            tokenizer.GetNextVariant(*object.value, nullptr);
-            const char* token = nullptr;
-            EPdfTokenType type{};
-            if (object.value->IsDictionary() && tokenizer.GetNextToken(token, &type) &&
-                std::string_view(token) == "stream") {
-                std::size_t start = device_.Device()->Tell();
-                start += file_.substr(start, 2) == "\r\n" ? 2 : file_.substr(start, 1) == "\n";
-                object.stream = start;
+            m_device.Device()->Clear();
+            m_device.Device()->Seek(at);
+            if (object) {
+                GetNextNumber();
+                GetNextNumber();
+                if (!IsNextToken("obj"))
+                    return;
             }
+            result = read_value(too_deep);
         });
-        device_.Device()->Clear();
+        m_device.Device()->Clear();
+        if (too_deep)
+            throw PdfError(ePdfError_InvalidXRef);
         if (error == kLowMemoryError)
             throw std::bad_alloc();
-        return error == kNoError ? std::optional(std::move(object)) : std::nullopt;
+        // Elsewhere PoDoFo fails where this did, and reads no further.
+        return result;
     }
-
-    /// The length that a stream states, where it is a number. Throws PdfError where PoDoFo would read past the end of
-    /// the file, as with a negative length, for which it allocates without end. `resolve` gives the number that a
-    /// reference leads to.
-    std::optional<std::int64_t> check_length(const Object& object,
-                                             const std::function<std::optional<double>(PdfReference)>& resolve)
-    {
-        if (!object.stream)
-            return std::nullopt;
-        const auto* length = object.value->GetDictionary().GetKey("Length");
-        std::optional<double> bytes;
-        // PoDoFo takes a real number for the integer that it rounds to.
-        if (length && (length->IsNumber() || length->IsReal()))
-            bytes = length->GetReal();
-        else if (length && length->IsReference())
-            bytes = resolve(length->GetReference());
-        if (!bytes)
-            return std::nullopt;
-        if (!(*bytes >= 0 && *bytes <= static_cast<double>(file_.size() - *object.stream)))
-            throw PdfError(ePdfError_InvalidStreamLength);
-        return static_cast<std::int64_t>(*bytes);
-    }
-
-    const PdfRefCountedInputDevice& device() const { return device_; }
-    const PdfRefCountedBuffer& buffer() const { return buffer_; }
 
 private:
-    const PdfRefCountedInputDevice& device_;
-    std::string_view file_;
-    PdfRefCountedBuffer buffer_{4096};
+    /// Tokens that PoDoFo takes for a value of their own: null, true and false (by their first letters), numbers,
+    /// and the R of a reference.
+    static bool IsPlainValue(std::string_view token)
+    {
+        if (token.starts_with("null") || token.starts_with("true") || token.starts_with("false") || token == "R")
+            return true;
+        return std::ranges::all_of(token,
+                                   [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; });
+    }
+
+    static bool IsInteger(std::string_view token)
+    {
+        return !token.empty() && token.find('.') == token.npos && IsPlainValue(token) && token != "R";
+    }
+
+    Scan read_value(bool& too_deep)
+    {
+        Scan result;
+        std::uint64_t depth = 0;
+        do {
+            const auto before = m_device.Device()->Tell();
+            const char* token = nullptr;
+            EPdfTokenType type{};
+            if (!GetNextToken(token, &type))
+                return result;
+            const std::string_view text(token);
+            if (type == ePdfTokenType_Delimiter) {
+                numbers_ = 0;
+                if (text == "<<" || text == "[") {
+                    if (++depth > kDeepestPDFNesting) {
+                        too_deep = true;
+                        return result;
+                    }
+                } else if (text == ">>" || text == "]") {
+                    if (depth == 0)
+                        return result;
+                    --depth;
+                } else if (text == "(") {
+                    ReadString(scratch_, nullptr);
+                } else if (text == "<") {
+                    ReadHexString(hex_);
+                } else if (text == "/") {
+                    ReadName(scratch_);
+                } else {
+                    return result; // PoDoFo reads no value that begins so.
+                }
+            } else if (IsPlainValue(text)) {
+                note_reference(text);
+            } else {
+                return result; // PoDoFo fails on a keyword where a value should be.
+            }
+            const auto after = m_device.Device()->Tell();
+            result.cost += static_cast<std::uint64_t>(std::max<std::streamoff>(after - before, 1)) + depth * kCopyCost;
+        } while (depth > 0);
+
+        const char* token = nullptr;
+        if (GetNextToken(token, nullptr) && std::string_view(token) == "stream")
+            result.stream = m_device.Device()->Tell();
+        return result;
+    }
+
+    /// Keeps the highest number that a reference names.
+    void note_reference(std::string_view token)
+    {
+        if (token == "R") {
+            if (numbers_ >= 2)
+                highest_reference_ = std::max(highest_reference_, numbers_before_[0]);
+            numbers_ = 0;
+        } else if (IsInteger(token)) {
+            numbers_before_[0] = numbers_before_[1];
+            numbers_before_[1] = std::strtoll(std::string(token).c_str(), nullptr, 10);
+            ++numbers_;
+        } else {
+            numbers_ = 0;
+        }
+    }
+
+    std::int64_t& highest_reference_;
+    std::int64_t numbers_before_[2] = {0, 0};
+    int numbers_ = 0;
+    PdfVariant scratch_;
+    std::vector<char> hex_;
 };
 
-/// Checks the trailers and the streams of tables that PoDoFo reads before any object, from the end of the file on
-/// through /Prev and /XRefStm, and the first object, which it reads to learn whether the file is linearized.
-void CheckTables(Reader& reader, std::string_view file, NestingBudget& budget)
-{
-    // PoDoFo looks for the last trailer and table before the last "%%EOF"; where there is none, elsewhere.
-    const auto end = file.rfind("%%EOF");
-    std::vector<std::size_t> pending;
-    for (const auto before : {end, file.npos}) {
-        if (const auto keyword = file.rfind("trailer", before); keyword != file.npos)
-            budget.check(file, keyword + 7, false);
-        if (const auto last = LastTableOffset(file, before))
-            pending.push_back(*last);
+/// Reads the values of one device, each once however often PoDoFo reads it, and spends what PoDoFo spends on them.
+class Values {
+public:
+    Values(const PdfRefCountedInputDevice& device, Budget& budget, std::int64_t& highest_reference)
+        : device_(device), budget_(budget), highest_reference_(highest_reference)
+    {
     }
-    if (const auto first = file.substr(0, 1024).find("obj"); first != file.npos)
-        budget.check(file, first + 3, false);
 
-    std::set<std::size_t> seen;
-    while (!pending.empty() && seen.size() < kMostTables) {
-        const auto offset = pending.back();
-        pending.pop_back();
-        if (offset >= file.size() || !seen.insert(offset).second)
-            continue;
-        const PdfDictionary* entries = nullptr;
-        std::unique_ptr<PdfVariant> trailer;
-        std::optional<Reader::Object> stream;
-        if (BeginsTable(file, offset)) {
-            const auto keyword = file.find("trailer", offset);
-            if (keyword == file.npos)
-                continue;
-            budget.check(file, keyword + 7, false);
-            trailer = reader.value_at(keyword + 7);
-            entries = trailer && trailer->IsDictionary() ? &trailer->GetDictionary() : nullptr;
-        } else {
-            budget.check(file, offset, true);
-            stream = reader.object_at(offset);
-            if (!stream || !stream->value->IsDictionary())
-                continue;
-            // A table's stream may not have its length elsewhere.
-            reader.check_length(*stream, [](PdfReference) { return std::nullopt; });
-            entries = &stream->value->GetDictionary();
+    ValueScanner::Scan value_at(std::streamoff at, std::uint64_t times = 1) { return read(at, false, times); }
+    ValueScanner::Scan object_at(std::streamoff at, std::uint64_t times = 1) { return read(at, true, times); }
+
+private:
+    ValueScanner::Scan read(std::streamoff at, bool object, std::uint64_t times)
+    {
+        auto found = read_.find({at, object});
+        if (found == read_.end()) {
+            // A tokenizer of its own for each value, since one that failed may hold tokens back.
+            ValueScanner scanner(device_, highest_reference_);
+            found = read_.emplace(std::pair{at, object}, scanner.scan(at, object)).first;
         }
-        for (const auto key : {"Prev", "XRefStm"}) {
-            if (const auto* earlier = entries ? entries->GetKey(key) : nullptr;
-                earlier && earlier->IsNumber() && earlier->GetNumber() >= 0)
-                pending.push_back(static_cast<std::size_t>(earlier->GetNumber()));
-        }
+        budget_.spend(found->second.cost, times);
+        return found->second;
     }
+
+    const PdfRefCountedInputDevice& device_;
+    Budget& budget_;
+    std::int64_t& highest_reference_;
+    std::map<std::pair<std::streamoff, bool>, ValueScanner::Scan> read_;
+};
+
+/// Where PoDoFo begins to read the data of a stream whose keyword ends at `keyword`: after spaces, and one line end.
+std::size_t StreamStart(std::string_view file, std::size_t keyword)
+{
+    auto at = std::min(keyword, file.size());
+    while (at < file.size() && file[at] == ' ')
+        ++at;
+    if (at < file.size() && PdfTokenizer::IsWhitespace(static_cast<unsigned char>(file[at])))
+        at += file.substr(at, 2) == "\r\n" ? 2 : 1;
+    return at;
 }
 
-/// Reads the structure of a document without decrypting it or reading its objects.
-class PlainParser : public PdfParser {
+/// Throws PdfError where PoDoFo would read a stream past the end of the file, as with a negative length, for which it
+/// allocates without end. PoDoFo's own rule for a length that is not a number, or leads nowhere, is left to it.
+void CheckLength(const PdfObject* length, std::string_view file, std::optional<std::streamoff> keyword)
+{
+    if (!keyword || !length || !(length->IsNumber() || length->IsReal()))
+        return;
+    const auto start = StreamStart(file, static_cast<std::size_t>(std::max<std::streamoff>(*keyword, 0)));
+    const auto bytes = length->GetReal();
+    if (!(bytes >= 0 && bytes <= static_cast<double>(file.size() - start)))
+        throw PdfError(ePdfError_InvalidStreamLength);
+}
+
+/// A dictionary read where its value was checked.
+std::unique_ptr<PdfVariant> DictionaryAt(const PdfRefCountedInputDevice& device, std::streamoff at)
+{
+    auto value = std::make_unique<PdfVariant>();
+    const auto error = Attempt([&] {
+        device.Device()->Clear();
+        device.Device()->Seek(at);
+        PdfTokenizer(device, PdfRefCountedBuffer(kTokenBuffer)).GetNextVariant(*value, nullptr);
+    });
+    device.Device()->Clear();
+    if (error == kLowMemoryError)
+        throw std::bad_alloc();
+    return error == kNoError && value->IsDictionary() ? std::move(value) : nullptr;
+}
+
+/// PoDoFo's parser reading the structure of a document, its tables and trailers, which it follows from the end of the
+/// file on through /Prev and /XRefStm. Every token that the parser reads passes through here first, and with it the
+/// value that the parser may read next: the trailer after the keyword, or the object, such as a table's stream,
+/// that begins where the token does. Where one of them cannot be read safely, the parser is given the end of the file,
+/// on which it stops.
+class CheckingParser : public PdfParser {
 public:
-    PlainParser(PdfVecObjects& objects, const PdfRefCountedInputDevice& device) : PdfParser(&objects)
+    CheckingParser(PdfVecObjects& objects, const PdfRefCountedInputDevice& device, std::string_view file,
+                   Values& values)
+        : PdfParser(&objects), file_(file), values_(values)
     {
         m_device = device;
-        if (!IsPdfFile())
-            throw PdfError(ePdfError_NoPdfFile);
-        ReadDocumentStructure();
+        const auto error = Attempt<PdfError>([&] {
+            if (!IsPdfFile())
+                throw PdfError(ePdfError_NoPdfFile);
+            ReadDocumentStructure();
+        });
+        if (refused_)
+            throw *refused_;
+        Rethrow(error);
     }
 
-    const Table& table() const { return this->*TableOf(TableTag{}); }
+    const Table& table() const { return this->*MemberOf(TableTag{}); }
+    /// How many entries of the table the parser reads objects for.
+    std::size_t entries() const
+    {
+        return static_cast<std::size_t>(std::clamp<long>(this->*MemberOf(CountTag{}), 0, std::ssize(table())));
+    }
+
+    bool GetNextToken(const char*& token, EPdfTokenType* type) override
+    {
+        if (refused_) {
+            token = nullptr;
+            return false;
+        }
+        const auto before = m_device.Device()->Tell();
+        if (!PdfTokenizer::GetNextToken(token, type))
+            return false;
+        const auto after = m_device.Device()->Tell();
+        if (after == before)
+            return true; // One that the parser had put back, and has been checked.
+        const std::string text(token);
+        const auto error = Attempt<PdfError>([&] { check(text, before, after); });
+        m_device.Device()->Clear();
+        m_device.Device()->Seek(after);
+        if (error != kNoError) {
+            refused_ = PdfError(error == kLowMemoryError ? ePdfError_OutOfMemory : static_cast<EPdfError>(error));
+            token = nullptr;
+            return false;
+        }
+        token = m_buffer.GetBuffer(); // The checks read with buffers of their own.
+        return true;
+    }
+
+private:
+    void check(const std::string& token, std::streamoff before, std::streamoff after)
+    {
+        if (token == "trailer") {
+            values_.value_at(after);
+            // PoDoFo reads the table's stream that a trailer names by /XRefStm at the offset that it takes for it.
+            const auto trailer = DictionaryAt(m_device, after);
+            if (trailer && trailer->GetDictionary().HasKey("XRefStm"))
+                check_object(static_cast<std::streamoff>(trailer->GetDictionary().GetKeyAsLong("XRefStm", 0)));
+        } else if (after_startxref_) {
+            // Where there is no trailer, PoDoFo reads the object at the offset that follows "startxref".
+            char* end = nullptr;
+            const auto offset = std::strtol(token.c_str(), &end, 10);
+            if (end != token.c_str())
+                check_object(offset);
+        }
+        after_startxref_ = token == "startxref" || token == "startref";
+        // Where a table does not begin, PoDoFo reads the stream of one.
+        check_object(before);
+    }
+
+    void check_object(std::streamoff at)
+    {
+        const auto scan = values_.object_at(at);
+        if (!scan.stream)
+            return;
+        // A table's stream may not have its length elsewhere: PoDoFo has read no other object yet.
+        if (const auto dictionary = DictionaryAt(m_device, ObjectValueAt(at)))
+            CheckLength(dictionary->GetDictionary().GetKey("Length"), file_, scan.stream);
+    }
+
+    /// Where the value of the object at `at` begins.
+    std::streamoff ObjectValueAt(std::streamoff at)
+    {
+        std::streamoff value = at;
+        Attempt([&] {
+            m_device.Device()->Clear();
+            m_device.Device()->Seek(at);
+            PdfTokenizer tokenizer(m_device, PdfRefCountedBuffer(kTokenBuffer));
+            tokenizer.GetNextNumber();
+            tokenizer.GetNextNumber();
+            tokenizer.IsNextToken("obj");
+            value = m_device.Device()->Tell();
+        });
+        m_device.Device()->Clear();
+        return value;
+    }
+
+    std::string_view file_;
+    Values& values_;
+    std::optional<PdfError> refused_;
+    bool after_startxref_ = false;
 };
 
 /// The decoder that PoDoFo's parser creates for the document: the dictionary must have been checked.
@@ -377,58 +400,237 @@ std::unique_ptr<PdfEncrypt> Decryption(const PdfObject& dictionary, const PdfObj
     return encrypt;
 }
 
-/// Adds the numbers of the objects that PoDoFo reads from the object stream `number` to `compressed`, after checking
-/// how each of them nests: PoDoFo reads them all, and keeps those that the table puts there. Where the stream cannot be
-/// read here, which PoDoFo may manage in its own way, all those that the table puts there are added.
-void ReadObjectStream(Reader& reader, const Table& table, std::size_t offset, const Reader::Object& found,
-                      std::optional<std::int64_t> length, PdfEncrypt* decryption, std::size_t& decoded,
-                      NestingBudget& budget, std::unordered_set<pdf_objnum>& compressed)
-{
-    const auto number = found.reference.ObjectNumber();
-    const auto put_there = [&](std::int64_t object) {
-        return object >= 0 && static_cast<std::size_t>(object) < table.size() && table[object].cUsed == 's' &&
-               table[object].lGeneration == number;
-    };
-    PdfVecObjects objects;
-    objects.SetAutoDelete(true);
-    PdfParserObject stream(&objects, reader.device(), reader.buffer(), static_cast<pdf_long>(offset));
-    stream.SetLoadOnDemand(false);
-    // PoDoFo finds a length given by reference among the objects that it has read.
-    if (const auto* stated = found.value->GetDictionary().GetKey("Length"); stated && stated->IsReference() && length)
-        objects.push_back(new PdfObject(stated->GetReference(), PdfVariant(static_cast<pdf_int64>(*length))));
-    std::string content;
-    const auto error = Attempt([&] {
-        stream.ParseFile(decryption);
-        DecodeStream(stream, decoded, [&](std::string_view piece) { content.append(piece); });
-    });
-    if (error == kLowMemoryError)
-        throw std::bad_alloc();
-    if (decoded > kMostDecodedPDFBytes)
-        throw PdfError(ePdfError_ValueOutOfRange);
-    reader.device().Device()->Clear();
-    if (error != kNoError) {
-        for (std::size_t object = 0; object < table.size(); ++object) {
-            if (put_there(static_cast<std::int64_t>(object)))
-                compressed.insert(static_cast<pdf_objnum>(object));
-        }
-        return;
+/// The objects that PoDoFo's parser holds as it reads a document, built as it builds them, in a collection of its own
+/// type, so that every object that it looks up by number is the one that it will find. Each object's value is checked
+/// before anything reads it; those of object streams are read only when an object stream needs them.
+class Replica {
+public:
+    Replica(const PdfRefCountedInputDevice& device, std::string_view file, const Table& table, std::size_t entries,
+            PdfEncrypt* decryption, Values& values, Budget& budget, std::int64_t& highest_reference)
+        : device_(device), file_(file), table_(table), entries_(entries), decryption_(decryption), values_(values),
+          budget_(budget), highest_reference_(highest_reference)
+    {
+        objects_.SetAutoDelete(true);
+        read_objects();
+        read_object_streams();
     }
 
-    budget.add(content.size());
-    const auto count = stream.GetDictionary().GetKeyAsLong("N"), first = stream.GetDictionary().GetKeyAsLong("First");
-    Scanner header(content, 0);
-    for (pdf_int64 index = 0; index < count; ++index) {
-        std::int64_t object = 0, at = 0;
-        const auto object_token = header.regular(), at_token = header.regular();
-        if (std::from_chars(object_token.data(), object_token.data() + object_token.size(), object).ec != std::errc() ||
-            std::from_chars(at_token.data(), at_token.data() + at_token.size(), at).ec != std::errc())
-            break;
-        if (put_there(object))
-            compressed.insert(static_cast<pdf_objnum>(object));
-        if (first >= 0 && at >= 0 &&
-            static_cast<std::uint64_t>(first) + static_cast<std::uint64_t>(at) < content.size())
-            budget.check(content, static_cast<std::size_t>(first + at), false);
+    /// The numbers of the objects that PoDoFo will have read from object streams.
+    std::unordered_set<pdf_objnum> compressed() const
+    {
+        std::unordered_set<pdf_objnum> numbers;
+        for (const auto* object : objects_) {
+            if (!dynamic_cast<const PdfParserObject*>(object) && object->Reference().GenerationNumber() == 0)
+                numbers.insert(object->Reference().ObjectNumber());
+        }
+        return numbers;
     }
+
+private:
+    /// An object of an object stream, read when it is needed.
+    struct Member {
+        std::size_t content;
+        std::streamoff at;
+    };
+
+    /// Every object at an offset of the table, read as far as PoDoFo reads it on loading: its number and generation,
+    /// with the value checked for when it is needed. PoDoFo leaves out those whose number it cannot read.
+    void read_objects()
+    {
+        std::unordered_map<pdf_long, std::uint64_t> entries_at;
+        for (std::size_t index = 0; index < entries_; ++index) {
+            const auto& entry = table_[index];
+            if (entry.bParsed && entry.cUsed == 'n' && entry.lOffset > 0)
+                ++entries_at[entry.lOffset];
+        }
+        std::vector<std::pair<pdf_long, std::uint64_t>> offsets(entries_at.begin(), entries_at.end());
+        std::ranges::sort(offsets);
+        for (const auto& [offset, times] : offsets)
+            values_.object_at(offset, times);
+
+        for (std::size_t index = 0; index < entries_; ++index) {
+            const auto& entry = table_[index];
+            if (!(entry.bParsed && entry.cUsed == 'n' && entry.lOffset > 0))
+                continue;
+            auto object = std::make_unique<PdfParserObject>(&objects_, device_, buffer_, entry.lOffset);
+            object->SetLoadOnDemand(true);
+            const auto error = Attempt([&] { object->ParseFile(decryption_); });
+            device_.Device()->Clear();
+            if (error == kLowMemoryError)
+                throw std::bad_alloc();
+            if (error != kNoError)
+                continue;
+            offsets_[object.get()] = entry.lOffset;
+            objects_.push_back(object.release());
+        }
+    }
+
+    /// Reads each object stream that an entry of the table names, in the order in which PoDoFo reads them.
+    void read_object_streams()
+    {
+        std::map<pdf_long, std::vector<pdf_int64>> members;
+        for (std::size_t index = 0; index < entries_; ++index) {
+            if (table_[index].bParsed && table_[index].cUsed == 's')
+                members[table_[index].lGeneration].push_back(static_cast<pdf_int64>(index));
+        }
+        std::set<int> read;
+        for (std::size_t index = 0; index < entries_; ++index) {
+            const auto& entry = table_[index];
+            if (!(entry.bParsed && entry.cUsed == 's') || !read.insert(static_cast<int>(entry.lGeneration)).second)
+                continue;
+            const PdfReference reference(static_cast<int>(entry.lGeneration), 0);
+            if (auto* stream = dynamic_cast<PdfParserObject*>(resolve(reference)))
+                read_object_stream(*stream, members[entry.lGeneration]);
+        }
+    }
+
+    /// PoDoFo's own look-up, with the value of what it finds read first.
+    PdfObject* resolve(const PdfReference& reference)
+    {
+        auto* object = objects_.GetObject(reference);
+        if (const auto member = members_.find(object); member != members_.end()) {
+            const auto& content = contents_[member->second.content];
+            const PdfRefCountedInputDevice device(content.data(), content.size());
+            device.Device()->Seek(member->second.at);
+            PdfVariant value;
+            PdfTokenizer(device, buffer_).GetNextVariant(value, nullptr); // Decrypted with the whole stream.
+            static_cast<PdfVariant&>(*object) = value;
+            members_.erase(member);
+        } else if (auto* stored = dynamic_cast<PdfParserObject*>(object)) {
+            // PoDoFo reads every object of an encrypted document on loading, and leaves out those that fail.
+            Rethrow(Attempt<PdfError>([&] { stored->IsDictionary(); }));
+            device_.Device()->Clear();
+        }
+        return object;
+    }
+
+    /// Reads the values of a dictionary's entries that lead elsewhere, as PoDoFo's look-ups will find them.
+    void resolve_entries(const PdfDictionary& dictionary)
+    {
+        for (const auto* key : {"Length", "Filter", "N", "First"}) {
+            const auto* value = dictionary.GetKey(key);
+            if (value && value->IsReference())
+                resolve(value->GetReference());
+            if (value && value->IsArray()) {
+                for (const auto& element : value->GetArray()) {
+                    if (element.IsReference())
+                        resolve(element.GetReference());
+                }
+            }
+        }
+    }
+
+    void read_object_stream(PdfParserObject& found, const std::vector<pdf_int64>& list)
+    {
+        PdfParserObject* stream = &found;
+        // Of an encrypted document, PoDoFo reads a table's stream again without decrypting it.
+        std::unique_ptr<PdfParserObject> plain;
+        if (decryption_ && stream->IsDictionary() && stream->GetDictionary().GetKeyAsName("Type") == "XRef") {
+            plain = std::make_unique<PdfParserObject>(&objects_, device_, buffer_, offsets_.at(stream));
+            Rethrow(Attempt<PdfError>([&] { plain->ParseFile(nullptr); }));
+            stream = plain.get();
+        }
+        const auto& dictionary = stream->GetDictionary();
+        resolve_entries(dictionary);
+        const auto count = stream->GetIndirectKeyAsLong("N", 0);
+        const auto first = stream->GetIndirectKeyAsLong("First", 0);
+
+        std::string content;
+        const auto scan = values_.object_at(offsets_.at(&found));
+        if (stream->HasStreamToParse()) {
+            const auto* length = dictionary.GetKey("Length");
+            if (length && length->IsReference())
+                length = objects_.GetObject(length->GetReference());
+            CheckLength(length, file_, scan.stream);
+            Rethrow(Attempt<PdfError>([&] {
+                DecodeStream(
+                    *stream, decoded_, [&](std::string_view piece) { content.append(piece); },
+                    DecodeParameters::Loading);
+            }));
+            device_.Device()->Clear();
+        }
+        budget_.add(content.size());
+
+        // PoDoFo reads the header with a tokenizer of its own, and each object with another.
+        const auto index = contents_.size();
+        contents_.push_back(std::move(content));
+        const auto& bytes = contents_.back();
+        const PdfRefCountedInputDevice device(bytes.data(), bytes.size());
+        Values members(device, budget_, highest_reference_);
+        PdfTokenizer header(device, buffer_);
+        std::map<pdf_int64, std::uint64_t> times;
+        std::vector<std::pair<pdf_int64, std::streamoff>> read;
+        for (pdf_int64 member = 0; member < count; ++member) {
+            const pdf_int64 number = header.GetNextNumber();
+            const pdf_int64 offset = header.GetNextNumber();
+            const auto position = device.Device()->Tell();
+            if (first >= std::numeric_limits<pdf_int64>::max() - offset)
+                throw PdfError(ePdfError_BrokenFile);
+            const auto at = static_cast<std::streamoff>(first + offset);
+            members.value_at(at);
+            read.emplace_back(number, at);
+            device.Device()->Clear();
+            device.Device()->Seek(position);
+        }
+        for (const auto& [number, at] : read) {
+            if (std::ranges::find(list, number) == list.end())
+                continue;
+            const PdfReference reference(static_cast<int>(number), 0);
+            if (auto* earlier = objects_.GetObject(reference)) {
+                members_.erase(earlier);
+                delete objects_.RemoveObject(reference, false);
+            }
+            auto object = std::make_unique<PdfObject>(reference, PdfVariant());
+            members_[object.get()] = Member{index, at};
+            objects_.insert_sorted(object.release());
+        }
+        if (auto* removed = objects_.RemoveObject(found.Reference())) {
+            members_.erase(removed);
+            offsets_.erase(removed);
+            delete removed;
+        }
+    }
+
+    const PdfRefCountedInputDevice& device_;
+    std::string_view file_;
+    const Table& table_;
+    std::size_t entries_;
+    PdfEncrypt* decryption_;
+    Values& values_;
+    Budget& budget_;
+    std::int64_t& highest_reference_;
+    PdfRefCountedBuffer buffer_{kTokenBuffer};
+    PdfVecObjects objects_;
+    std::unordered_map<const PdfObject*, pdf_long> offsets_;
+    std::unordered_map<const PdfObject*, Member> members_;
+    std::vector<std::string> contents_;
+    std::size_t decoded_ = 0;
+};
+
+/// The number after the last keyword "startxref" before `end`.
+std::optional<std::size_t> LastTableOffset(std::string_view file, std::size_t end)
+{
+    const auto keyword = file.rfind("startxref", end);
+    if (keyword == file.npos)
+        return std::nullopt;
+    auto digits = file.substr(keyword + 9);
+    while (!digits.empty() && PdfTokenizer::IsWhitespace(static_cast<unsigned char>(digits.front())))
+        digits.remove_prefix(1);
+    std::size_t offset = 0;
+    const auto [last, error] = std::from_chars(digits.data(), digits.data() + digits.size(), offset);
+    if (error != std::errc() ||
+        (last != digits.data() + digits.size() && PdfTokenizer::IsRegular(static_cast<unsigned char>(*last))))
+        return std::nullopt;
+    return offset;
+}
+
+bool BeginsTable(std::string_view file, std::size_t offset)
+{
+    auto rest = file.substr(std::min(offset, file.size()));
+    while (!rest.empty() && PdfTokenizer::IsWhitespace(static_cast<unsigned char>(rest.front())))
+        rest.remove_prefix(1);
+    return rest.starts_with("xref") &&
+           (rest.size() == 4 || !PdfTokenizer::IsRegular(static_cast<unsigned char>(rest[4])));
 }
 
 } // namespace
@@ -450,25 +652,13 @@ void AddFindableTrailer(Bytes& bytes)
 
 QVPDFStructure::QVPDFStructure(const PdfRefCountedInputDevice& device, std::string_view file)
 {
-    Reader reader(device, file);
-    NestingBudget budget(file.size());
-    CheckTables(reader, file, budget);
-    device.Device()->Clear();
-    device.Device()->Seek(0);
+    Budget budget(file.size());
+    std::int64_t highest_reference = 0;
+    Values values(device, budget, highest_reference);
     PdfVecObjects objects;
     objects.SetAutoDelete(true);
-    PlainParser parser(objects, device);
+    const CheckingParser parser(objects, device, file, values);
     const auto& table = parser.table();
-
-    std::vector<std::size_t> offsets;
-    for (const auto& entry : table) {
-        if (entry.cUsed == 'n' && entry.lOffset > 0)
-            offsets.push_back(static_cast<std::size_t>(entry.lOffset));
-    }
-    std::ranges::sort(offsets);
-    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-    for (const auto offset : offsets)
-        budget.check(file, offset, true);
 
     // The encryption dictionary is in the trailer, or at the offset of the table's entry for its number, whatever
     // the entry says of itself and whatever number the object there bears.
@@ -477,13 +667,19 @@ QVPDFStructure::QVPDFStructure(const PdfRefCountedInputDevice& device, std::stri
     std::unique_ptr<PdfObject> found;
     if (encryption && encryption->IsReference()) {
         const auto number = encryption->GetReference().ObjectNumber();
-        if (number > 0 && number < table.size()) {
-            const auto offset = static_cast<std::size_t>(std::max<pdf_long>(table[number].lOffset, 0));
-            budget.check(file, offset, true);
-            if (auto object = reader.object_at(offset); object && object->value->IsDictionary()) {
-                reader.check_length(*object, [](PdfReference) { return std::nullopt; });
-                found = std::make_unique<PdfObject>(*object->value);
-            }
+        if (number == 0 || number >= table.size())
+            throw PdfError(ePdfError_InvalidEncryptionDict);
+        // Of an offset below 0, PoDoFo reads where its last read ended.
+        const auto offset = table[number].lOffset;
+        if (offset < 0)
+            throw PdfError(ePdfError_InvalidEncryptionDict);
+        const auto scan = values.object_at(offset);
+        PdfParserObject object(&objects, device, PdfRefCountedBuffer(kTokenBuffer), offset);
+        Rethrow(Attempt<PdfError>([&] { object.ParseFile(nullptr); }));
+        device.Device()->Clear();
+        if (object.IsDictionary()) {
+            CheckLength(object.GetDictionary().GetKey("Length"), file, scan.stream);
+            found = std::make_unique<PdfObject>(object);
         }
     } else if (encryption && encryption->IsDictionary()) {
         found = std::make_unique<PdfObject>(*encryption);
@@ -492,32 +688,9 @@ QVPDFStructure::QVPDFStructure(const PdfRefCountedInputDevice& device, std::stri
         CheckEncryption(found->GetDictionary(), trailer->GetDictionary());
     const auto decryption = found ? Decryption(*found, *trailer) : nullptr;
 
-    // The objects of an object stream, which PoDoFo reads while it loads the document.
-    const auto number_at = [&](PdfReference reference) -> std::optional<double> {
-        const auto number = reference.ObjectNumber();
-        if (number >= table.size() || table[number].cUsed != 'n')
-            return std::nullopt;
-        const auto object = reader.object_at(static_cast<std::size_t>(std::max<pdf_long>(table[number].lOffset, 0)));
-        const auto* value = object ? object->value.get() : nullptr;
-        return value && (value->IsNumber() || value->IsReal()) ? std::optional(value->GetReal()) : std::nullopt;
-    };
-    std::set<pdf_objnum> streams;
-    for (const auto& entry : table) {
-        if (entry.cUsed == 's')
-            streams.insert(static_cast<pdf_objnum>(entry.lGeneration));
-    }
-    std::size_t decoded = 0;
-    for (const auto number : streams) {
-        if (number >= table.size() || table[number].cUsed != 'n')
-            continue;
-        const auto offset = static_cast<std::size_t>(std::max<pdf_long>(table[number].lOffset, 0));
-        const auto object = reader.object_at(offset);
-        // PoDoFo looks the stream up by its number: of one that bears another, no object is read.
-        if (!object || object->reference != PdfReference(number, 0) || !object->value->IsDictionary())
-            continue;
-        const auto length = reader.check_length(*object, number_at);
-        ReadObjectStream(reader, table, offset, *object, length, decryption.get(), decoded, budget, compressed_);
-    }
+    const Replica replica(device, file, table, parser.entries(), decryption.get(), values, budget, highest_reference);
+    compressed_ = replica.compressed();
+    highest_reference_ = highest_reference;
 }
 
 } // namespace quilvane

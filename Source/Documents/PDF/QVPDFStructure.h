@@ -1,13 +1,15 @@
 #pragma once
 
-// What PoDoFo reads of a file before its objects, checked before PoDoFo reads it: PoDoFo reads nested dictionaries by
-// recursion without end, believes the length of an object stream whatever it is, and crashes on encryption
-// dictionaries out of range.
+// What PoDoFo reads of a file as it loads it, checked before PoDoFo reads it: PoDoFo reads nested dictionaries by
+// recursion without end, copies nested values again at every level, believes the length of an object stream whatever
+// it is, and crashes on encryption dictionaries out of range. The checks follow PoDoFo's own parser through the file
+// and read each token with PoDoFo's own tokenizer, so that they read the bytes that it will read, as it will read them.
 
 #include "Core/QVBytes.h"
 
 #include <podofo/podofo.h>
 
+#include <cstdint>
 #include <string_view>
 #include <unordered_set>
 
@@ -24,9 +26,11 @@ void AddFindableTrailer(Bytes& file);
 /// The structure of a file as PoDoFo will read it.
 class QVPDFStructure {
 public:
-    /// Throws PdfError for a file that PoDoFo could not read without ending the process or exhausting memory: nesting
-    /// deeper than kDeepestPDFNesting (with the code that PoDoFo gives too deep arrays), an object stream without a
-    /// length in the file, or an encryption dictionary that it would crash on. `file` is what `device` reads.
+    /// Throws PdfError for a file that PoDoFo could not read without ending the process, exhausting memory or taking
+    /// far longer than its size warrants: nesting deeper than kDeepestPDFNesting, or copying more than the budget
+    /// (both with the code that PoDoFo gives too deep arrays), an object stream without a length in the file, or an
+    /// encryption dictionary that it would crash on; and where the checks cannot read what PoDoFo will, such as more
+    /// filters than they decode, with the code of PoDoFo's own for it. `file` is what `device` reads.
     QVPDFStructure(const PoDoFo::PdfRefCountedInputDevice& device, std::string_view file);
 
     /// Whether PoDoFo read an object of this number from an object stream. The others that are not PoDoFo's parser
@@ -36,8 +40,15 @@ public:
         return reference.GenerationNumber() == 0 && compressed_.contains(reference.ObjectNumber());
     }
 
+    /// Whether a value of the file may name this number in a reference: none names one above the highest it names.
+    bool may_be_named(const PoDoFo::PdfReference& reference) const
+    {
+        return static_cast<std::int64_t>(reference.ObjectNumber()) <= highest_reference_;
+    }
+
 private:
     std::unordered_set<PoDoFo::pdf_objnum> compressed_;
+    std::int64_t highest_reference_ = 0;
 };
 
 } // namespace quilvane
