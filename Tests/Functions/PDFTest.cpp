@@ -3,6 +3,8 @@
 #define ZLIB_CONST
 #include <zlib.h>
 
+#include <array>
+#include <functional>
 #include <map>
 
 namespace quilvane::test {
@@ -17,9 +19,9 @@ using testing::Not;
 /// By object number. The catalog is 1.
 using Objects = std::map<int, std::string>;
 
-std::string Assemble(const Objects& objects, const std::string& trailer = "")
+std::string Assemble(const Objects& objects, const std::string& trailer = "", const std::string& preamble = "")
 {
-    std::string pdf = "%PDF-1.6\n", table = "xref\n0 1\n0000000000 65535 f \n";
+    std::string pdf = "%PDF-1.6\n" + preamble, table = "xref\n0 1\n0000000000 65535 f \n";
     for (const auto& [number, body] : objects) {
         const auto offset = std::to_string(pdf.size());
         table += std::to_string(number) + " 1\n" + std::string(10 - offset.size(), '0') + offset + " 00000 n \n";
@@ -196,6 +198,65 @@ std::string Updated(const std::string& pdf, const std::string& body)
            "\n%%EOF\n";
 }
 
+/// An object stream of a document whose table is a stream.
+struct Packed {
+    int number;
+    std::vector<std::pair<int, std::string>> members = {};
+    /// Entries of its dictionary beyond /Type, /N, /First and /Length, such as its filters.
+    std::string entries = "";
+    std::function<std::string(const std::string&)> encoded = [](const std::string& content) { return content; };
+    /// In place of the length of the encoded content.
+    std::string length = "";
+    /// Written before each offset of the header, and pairs of numbers before those of the members, with how many.
+    std::string sign = "";
+    std::string pairs = "";
+    int pair_count = 0;
+    /// The number that the object bears, and that its members' entries give it, where these are not `number`.
+    int bears = 0;
+    int named = 0;
+};
+
+/// A document whose table is a stream, of the objects `plain`, the first of which bears the number that `bears` gives
+/// for it, and of the object streams `packed`.
+std::string Compressed(const Objects& plain, const std::vector<Packed>& packed, const std::map<int, int>& bears = {})
+{
+    std::string pdf = "%PDF-1.6\n";
+    std::map<int, std::array<std::size_t, 3>> entries;
+    for (const auto& [number, body] : plain) {
+        entries[number] = {1, pdf.size(), 0};
+        pdf += std::to_string(bears.contains(number) ? bears.at(number) : number) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    for (const auto& stream : packed) {
+        std::string header, values;
+        for (std::size_t index = 0; index < stream.members.size(); ++index) {
+            const auto& [member, value] = stream.members[index];
+            header += std::to_string(member) + ' ' + stream.sign + std::to_string(values.size()) + ' ';
+            values += value + '\n';
+            entries[member] = {2, static_cast<std::size_t>(stream.named ? stream.named : stream.number), index};
+        }
+        header = stream.pairs + header;
+        const auto content = stream.encoded(header + values);
+        entries[stream.number] = {1, pdf.size(), 0};
+        pdf += std::to_string(stream.bears ? stream.bears : stream.number) + " 0 obj\n<</Type/ObjStm/N " +
+               std::to_string(stream.members.size() + stream.pair_count) + "/First " + std::to_string(header.size()) +
+               stream.entries + "/Length " + (stream.length.empty() ? std::to_string(content.size()) : stream.length) +
+               ">>\nstream\n" + content + "\nendstream\nendobj\n";
+    }
+    const int table = entries.rbegin()->first + 1;
+    entries[table] = {1, pdf.size(), 0};
+    std::string rows;
+    for (int number = 0; number <= table; ++number) {
+        const auto [type, second, third] = entries.contains(number) ? entries[number] : std::array<std::size_t, 3>{};
+        rows += static_cast<char>(type);
+        for (const int shift : {24, 16, 8, 0})
+            rows += static_cast<char>(second >> shift);
+        rows += {static_cast<char>(third >> 8), static_cast<char>(third)};
+    }
+    return pdf + std::to_string(table) + " 0 obj\n<</Type/XRef/W[1 4 2]/Size " + std::to_string(table + 1) +
+           "/Root 1 0 R/Length " + std::to_string(rows.size()) + ">>\nstream\n" + rows +
+           "\nendstream\nendobj\nstartxref\n" + std::to_string(entries[table][1]) + "\n%%EOF\n";
+}
+
 class PDF : public PluginTest {
 protected:
     /// Runs a command on the document as x.pdf, which must be sound.
@@ -287,6 +348,22 @@ TEST_F(PDF, AppendsAContainerOrAListOfFiles)
     EXPECT_THAT(call("QV_PDFAppend", scratch / "b.pdf", base, scratch / "b.pdf"), AllOf(Succeeds(), HasNoResult()));
     EXPECT_EQ(words(ReadFile(scratch / "b.pdf")), "b1 a1 a2");
     EXPECT_THAT(ListFolder(temporary.path()), IsEmpty());
+}
+
+TEST_F(PDF, AnAppendedDocumentHoldsEachNumberOnce)
+{
+    // The table's only subsection starts at 100, and leads to objects that bear numbers that it leaves free, one of
+    // which PoDoFo gives the properties that it adds, in another generation.
+    auto pdf = Assemble(Pages("a", 2));
+    const auto start = pdf.rfind("\nxref\n") + 1;
+    std::string table = "xref\n100 7\n";
+    for (auto at = pdf.find(" 00000 n", start); at != pdf.npos; at = pdf.find(" 00000 n", at + 1))
+        table += pdf.substr(at - 10, 20);
+    pdf.replace(start, pdf.find("trailer") - start, table);
+    const auto document = FileContainer("a.pdf", pdf);
+    EXPECT_EQ(call("QV_PDFPageCount", document).number(), 2);
+    EXPECT_EQ(words(call("QV_PDFGetPages", document, "", 1).stream("FILE")), "a1 a2");
+    EXPECT_THAT(call("QV_PDFAppend", document, Document(Pages("b", 1))), FailsWith(21));
 }
 
 TEST_F(PDF, AppendedBookmarksLeadToTheAppendedPages)
@@ -570,7 +647,76 @@ TEST_F(PDF, NestingAndLengthsAreBoundedWhereverTheyStand)
                                  "--qdf --object-streams=generate");
     nested_stream.replace(nested_stream.find(string), string.size(), Repeated("<</A", 10'000));
 
+    // Object streams that hold the page tree, and a value nested too deeply for PoDoFo, or none.
+    const auto nesting = Repeated("<</A", 60'000);
+    auto pages = Pages("a", 2);
+    const auto tree = pages.extract(2).mapped();
+    const auto packed = [&](Packed stream, const std::string& nested = "") {
+        stream.members.insert(stream.members.begin(), {2, tree});
+        if (!nested.empty())
+            stream.members.emplace_back(60, nested);
+        return Compressed(pages, {stream});
+    };
+    const auto deflated = [](int times) {
+        return [times](std::string content) {
+            for (int time = 0; time < times; ++time)
+                content = Deflated(content);
+            return content;
+        };
+    };
+    const auto filters = [](int count) { return "/Filter[" + Repeated("/FlateDecode", count) + "]"; };
+    auto commented = Assemble(Pages("a", 2), "/X" + Repeated("<</A", 20'000) + " 1" + Repeated(">>", 20'000));
+    commented.insert(commented.rfind("trailer\n"), "%trailer\n");
+    auto misnumbered = Assemble(With(Pages("a", 2), {{5, "6 0 obj << /A 1 >>"}, {6, "<<>>"}}));
+    const auto sixth = std::to_string(misnumbered.find("6 0 obj\n<<>>"));
+    misnumbered.replace(misnumbered.find(std::string(10 - sixth.size(), '0') + sixth + " 00000 n"), 10, "-000000001");
+
     const std::tuple<const char*, std::string, int> cases[] = {
+        {"an object stream whose header gives offsets with a sign", packed({.number = 50, .sign = "+"}, nesting), 21},
+        {"an object stream whose header gives a number beyond 64 bits",
+         packed({.number = 50, .pairs = "99999999999999999999 0 ", .pair_count = 1}, nesting), 21},
+        {"an object stream that the table reaches under another number",
+         Compressed(With(pages, {{7, "<<>>"}}),
+                    {{.number = 9, .members = {{2, tree}, {60, nesting}}, .bears = 7, .named = 7}}, {{7, 8}}),
+         21},
+        {"an object stream whose length is an object of another",
+         Compressed(pages, {{.number = 20, .members = {{2, tree}, {59, std::to_string(nesting.size() + 6)}}},
+                            {.number = 21, .members = {{60, nesting}}, .length = "59 0 R"}}),
+         21},
+        {"an object stream of sixteen filters",
+         packed({.number = 50, .entries = filters(16), .encoded = deflated(16)}, nesting), 21},
+        {"an object stream of more filters than are decoded",
+         packed({.number = 50, .entries = filters(17), .encoded = deflated(17)}), 35},
+        {"an object stream whose filter is a reference",
+         Compressed(With(pages, {{8, "/FlateDecode"}}), {{.number = 50,
+                                                          .members = {{2, tree}, {60, nesting}},
+                                                          .entries = "/Filter 8 0 R",
+                                                          .encoded = deflated(1)}}),
+         21},
+        {"a sound object stream whose filter is a reference",
+         Compressed(With(pages, {{8, "/FlateDecode"}}),
+                    {{.number = 50, .members = {{2, tree}}, .entries = "/Filter 8 0 R", .encoded = deflated(1)}}),
+         0},
+        {"dictionaries in an earlier trailer after a comment that names the keyword", Updated(commented, "null"), 21},
+        {"dictionaries in the first object, which a trailer names by a /XRefStm that is no number",
+         Assemble(With(Pages("a", 2), {{0, nesting}}), "/XRefStm/X", '%' + std::string(2'000, 'x') + '\n'), 21},
+        {"a long array nested deeply",
+         Updated(plain, Repeated("[", 250) + Repeated(" 1", 250'000) + Repeated("]", 250)), 21},
+        {"long arrays nested deeply in a compressed object stream",
+         packed({.number = 50, .entries = "/Filter/FlateDecode", .encoded = deflated(1)},
+                Repeated("[", 250) + Repeated("/a", 300'000) + Repeated("]", 250)),
+         21},
+        {"entries of an object stream that all lead to one long array",
+         packed({.number = 50,
+                 .pairs = Repeated("61 " + std::to_string(tree.size() + 1) + ' ', 20'000),
+                 .pair_count = 20'000},
+                '[' + Repeated("1 ", 20'000) + ']'),
+         21},
+        {"an object stream that is a dictionary without a stream",
+         Compressed(With(pages, {{5, "<</Type/ObjStm/N 1/First 4>>"}}),
+                    {{.number = 50, .members = {{2, tree}}, .named = 5}}),
+         5},
+        {"an object whose value begins like another, beside an entry of offset -1", misnumbered, 0},
         {"strings after the end", rc4 + "%" + Repeated(" obj<</A(", 20'000) + Repeated(")>>", 20'000), 0},
         {"dictionaries after the end", rc4 + "\n%\n1 0 obj " + Repeated("<</A", 20'000), 0},
         {"dictionaries in an update", Updated(plain, Repeated("<</A", 20'000) + " 1" + Repeated(">>", 20'000)), 21},

@@ -108,8 +108,9 @@ void ForgetReferencesToAdded(PdfMemDocument& document, const QVPDFStructure& str
         return;
     const std::set added{info->Reference()};
     for (auto* object : document.GetObjects()) {
-        if (object != info)
-            ForgetReferencesTo(*object, added);
+        // An object that cannot be read refers to nothing; its damage is reported only if it is ever needed.
+        if (object != info && Attempt([&] { ForgetReferencesTo(*object, added); }) == kLowMemoryError)
+            throw std::bad_alloc();
     }
 }
 

@@ -95,8 +95,8 @@ public:
         std::optional<std::streamoff> stream;
     };
 
-    ValueScanner(const PdfRefCountedInputDevice& device, std::int64_t& highest_reference)
-        : PdfTokenizer(device, PdfRefCountedBuffer(kTokenBuffer)), highest_reference_(highest_reference)
+    ValueScanner(const PdfRefCountedInputDevice& device, QVPDFStructure::Named& named)
+        : PdfTokenizer(device, PdfRefCountedBuffer(kTokenBuffer)), named_(named)
     {
     }
 
@@ -189,23 +189,28 @@ private:
         return result;
     }
 
-    /// Keeps the highest number that a reference names.
+    /// Keeps what a reference names.
     void note_reference(std::string_view token)
     {
         if (token == "R") {
-            if (numbers_ >= 2)
-                highest_reference_ = std::max(highest_reference_, numbers_before_[0]);
+            if (numbers_ >= 2 && numbers_before_[0] >= 0) {
+                const auto number = static_cast<std::uint64_t>(numbers_before_[0]);
+                if (numbers_before_[1] == 0)
+                    named_.highest = std::max(named_.highest, number);
+                else // As PoDoFo reads a reference's numbers.
+                    named_.others.emplace(static_cast<pdf_objnum>(number), static_cast<pdf_gennum>(numbers_before_[1]));
+            }
             numbers_ = 0;
         } else if (IsInteger(token)) {
             numbers_before_[0] = numbers_before_[1];
-            numbers_before_[1] = std::strtoll(std::string(token).c_str(), nullptr, 10);
+            numbers_before_[1] = std::strtol(std::string(token).c_str(), nullptr, 10);
             ++numbers_;
         } else {
             numbers_ = 0;
         }
     }
 
-    std::int64_t& highest_reference_;
+    QVPDFStructure::Named& named_;
     std::int64_t numbers_before_[2] = {0, 0};
     int numbers_ = 0;
     PdfVariant scratch_;
@@ -215,8 +220,8 @@ private:
 /// Reads the values of one device, each once however often PoDoFo reads it, and spends what PoDoFo spends on them.
 class Values {
 public:
-    Values(const PdfRefCountedInputDevice& device, Budget& budget, std::int64_t& highest_reference)
-        : device_(device), budget_(budget), highest_reference_(highest_reference)
+    Values(const PdfRefCountedInputDevice& device, Budget& budget, QVPDFStructure::Named& named)
+        : device_(device), budget_(budget), named_(named)
     {
     }
 
@@ -229,7 +234,7 @@ private:
         auto found = read_.find({at, object});
         if (found == read_.end()) {
             // A tokenizer of its own for each value, since one that failed may hold tokens back.
-            ValueScanner scanner(device_, highest_reference_);
+            ValueScanner scanner(device_, named_);
             found = read_.emplace(std::pair{at, object}, scanner.scan(at, object)).first;
         }
         budget_.spend(found->second.cost, times);
@@ -238,7 +243,7 @@ private:
 
     const PdfRefCountedInputDevice& device_;
     Budget& budget_;
-    std::int64_t& highest_reference_;
+    QVPDFStructure::Named& named_;
     std::map<std::pair<std::streamoff, bool>, ValueScanner::Scan> read_;
 };
 
@@ -406,9 +411,9 @@ std::unique_ptr<PdfEncrypt> Decryption(const PdfObject& dictionary, const PdfObj
 class Replica {
 public:
     Replica(const PdfRefCountedInputDevice& device, std::string_view file, const Table& table, std::size_t entries,
-            PdfEncrypt* decryption, Values& values, Budget& budget, std::int64_t& highest_reference)
+            PdfEncrypt* decryption, Values& values, Budget& budget, QVPDFStructure::Named& named)
         : device_(device), file_(file), table_(table), entries_(entries), decryption_(decryption), values_(values),
-          budget_(budget), highest_reference_(highest_reference)
+          budget_(budget), named_(named)
     {
         objects_.SetAutoDelete(true);
         read_objects();
@@ -556,7 +561,7 @@ private:
         contents_.push_back(std::move(content));
         const auto& bytes = contents_.back();
         const PdfRefCountedInputDevice device(bytes.data(), bytes.size());
-        Values members(device, budget_, highest_reference_);
+        Values members(device, budget_, named_);
         PdfTokenizer header(device, buffer_);
         std::map<pdf_int64, std::uint64_t> times;
         std::vector<std::pair<pdf_int64, std::streamoff>> read;
@@ -598,7 +603,7 @@ private:
     PdfEncrypt* decryption_;
     Values& values_;
     Budget& budget_;
-    std::int64_t& highest_reference_;
+    QVPDFStructure::Named& named_;
     PdfRefCountedBuffer buffer_{kTokenBuffer};
     PdfVecObjects objects_;
     std::unordered_map<const PdfObject*, pdf_long> offsets_;
@@ -653,8 +658,7 @@ void AddFindableTrailer(Bytes& bytes)
 QVPDFStructure::QVPDFStructure(const PdfRefCountedInputDevice& device, std::string_view file)
 {
     Budget budget(file.size());
-    std::int64_t highest_reference = 0;
-    Values values(device, budget, highest_reference);
+    Values values(device, budget, named_);
     PdfVecObjects objects;
     objects.SetAutoDelete(true);
     const CheckingParser parser(objects, device, file, values);
@@ -688,9 +692,8 @@ QVPDFStructure::QVPDFStructure(const PdfRefCountedInputDevice& device, std::stri
         CheckEncryption(found->GetDictionary(), trailer->GetDictionary());
     const auto decryption = found ? Decryption(*found, *trailer) : nullptr;
 
-    const Replica replica(device, file, table, parser.entries(), decryption.get(), values, budget, highest_reference);
+    const Replica replica(device, file, table, parser.entries(), decryption.get(), values, budget, named_);
     compressed_ = replica.compressed();
-    highest_reference_ = highest_reference;
 }
 
 } // namespace quilvane

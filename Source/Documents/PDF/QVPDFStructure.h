@@ -10,6 +10,7 @@
 #include <podofo/podofo.h>
 
 #include <cstdint>
+#include <set>
 #include <string_view>
 #include <unordered_set>
 
@@ -40,15 +41,23 @@ public:
         return reference.GenerationNumber() == 0 && compressed_.contains(reference.ObjectNumber());
     }
 
-    /// Whether a value of the file may name this number in a reference: none names one above the highest it names.
+    /// Whether a value of the file may name this reference: none names a number above the highest that it names with
+    /// generation 0, nor another generation than those it names.
     bool may_be_named(const PoDoFo::PdfReference& reference) const
     {
-        return static_cast<std::int64_t>(reference.ObjectNumber()) <= highest_reference_;
+        return reference.GenerationNumber() == 0 ? reference.ObjectNumber() <= named_.highest
+                                                 : named_.others.contains(reference);
     }
+
+    /// What the values of a file name in their references.
+    struct Named {
+        std::uint64_t highest = 0;
+        std::set<PoDoFo::PdfReference> others;
+    };
 
 private:
     std::unordered_set<PoDoFo::pdf_objnum> compressed_;
-    std::int64_t highest_reference_ = 0;
+    Named named_;
 };
 
 } // namespace quilvane
