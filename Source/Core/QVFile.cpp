@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace quilvane {
@@ -106,7 +107,17 @@ void QVFile::close()
         ThrowSystemError();
 }
 
-QVTemporaryFile::QVTemporaryFile() : QVTemporaryFile(boost::filesystem::temp_directory_path(), 0600) {}
+Path SystemTemporaryFolder()
+{
+    // An empty variable names no folder, and counts as unset, as an empty TMPDIR does for mktemp.
+    for (const auto* const name : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+        if (const char* const folder = std::getenv(name); folder && *folder)
+            return folder;
+    }
+    return "/tmp";
+}
+
+QVTemporaryFile::QVTemporaryFile() : QVTemporaryFile(SystemTemporaryFolder(), 0600) {}
 
 QVTemporaryFile::QVTemporaryFile(const Path& folder, mode_t permissions)
     : path_(folder / UniqueName()), file_(path_, O_RDWR | O_CREAT | O_EXCL, permissions)

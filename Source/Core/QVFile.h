@@ -42,10 +42,14 @@ private:
     int descriptor_;
 };
 
+/// The system's temporary folder: the first of TMPDIR, TMP, TEMP and TEMPDIR that is set and not empty, else /tmp.
+/// Whether it exists is left to whatever is made in it, so that a missing folder fails with the system's error.
+Path SystemTemporaryFolder();
+
 /// A new, empty file under a random name, removed with the object unless it is kept.
 class QVTemporaryFile {
 public:
-    /// In the system's temporary folder, for its owner only. Throws filesystem_error when there is no such folder.
+    /// In the system's temporary folder, for its owner only.
     QVTemporaryFile();
     QVTemporaryFile(const Path& folder, mode_t permissions);
     ~QVTemporaryFile();

@@ -21,7 +21,7 @@ using boost::filesystem::filesystem_error;
 /// Ends with a slash.
 std::string TemporaryFolder()
 {
-    const auto folder = g_qv_plugin->running_on_server() ? boost::filesystem::temp_directory_path().native()
+    const auto folder = g_qv_plugin->running_on_server() ? SystemTemporaryFolder().native()
                                                          : GetFileMakerTemporaryDirectory(*CurrentEnvironment());
     return folder.ends_with('/') ? folder : folder + '/';
 }

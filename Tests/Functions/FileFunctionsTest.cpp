@@ -1,6 +1,7 @@
 #include "Support/PluginTest.h"
 
 #include <cerrno>
+#include <filesystem>
 
 namespace quilvane::test {
 namespace {
@@ -196,11 +197,22 @@ TEST_F(FileFunctions, ImportAndExportContainers)
     EXPECT_EQ(call("QV_ExportFieldContents", compressed.container(), scratch / "new/😀").text(), scratch / "new/😀");
     EXPECT_EQ(ReadFile(scratch / "new/😀"), content);
 
-    const EnvironmentVariable temporary("TMPDIR", scratch.path());
-    const auto path = call("QV_ExportFieldContents", "text").text();
-    EXPECT_THAT(path.substr(scratch.path().size()), MatchesRegex("/[0-9a-f]{4}(-[0-9a-f]{4}){3}"));
-    EXPECT_EQ(ReadFile(path), "text");
-    EXPECT_EQ(OutputOf("stat -c %a " + ShellQuoted(path)), "600\n");
+    // Without a path the file goes to the folder where mktemp would put one, which reads only TMPDIR. The test's own
+    // commands need a usable TMPDIR, so it is set only for the export.
+    const auto export_with_temporary_folder = [&](const std::string& folder) {
+        const EnvironmentVariable temporary("TMPDIR", folder), tmp("TMP", ""), temp("TEMP", ""), tempdir("TEMPDIR", "");
+        return call("QV_ExportFieldContents", "text").text();
+    };
+    for (const auto& folder : {scratch.path(), std::string()}) {
+        const auto theirs = OutputOf("TMPDIR=" + ShellQuoted(folder) + " mktemp -u");
+        const auto their_folder = theirs.substr(0, theirs.rfind('/'));
+        const auto path = export_with_temporary_folder(folder);
+        EXPECT_EQ(path.substr(0, their_folder.size()), their_folder) << folder;
+        EXPECT_THAT(path.substr(their_folder.size()), MatchesRegex("/[0-9a-f]{4}(-[0-9a-f]{4}){3}")) << folder;
+        EXPECT_EQ(ReadFile(path), "text");
+        EXPECT_EQ(OutputOf("stat -c %a " + ShellQuoted(path)), "600\n");
+        std::filesystem::remove(path);
+    }
 }
 
 TEST_F(FileFunctions, WritingOverAFileKeepsItsAttributesAndSpecialBits)
@@ -247,8 +259,10 @@ TEST_F(FileFunctions, AFailedExportLeavesTheFileUntouched)
     EXPECT_THAT(below_file, FailsWith(ENOTDIR));
     EXPECT_EQ(below_file.result.text.utf8(), path + "/below");
     EXPECT_THAT(call("QV_ExportFieldContents", "text", ""), FailsWith(EINVAL));
-    const EnvironmentVariable temporary("TMPDIR", scratch / "missing");
-    EXPECT_THAT(call("QV_ExportFieldContents", "text"), FailsWith(-1));
+    for (const auto& [folder, error] : {std::pair{scratch / "missing", ENOENT}, {path, ENOTDIR}}) {
+        const EnvironmentVariable temporary("TMPDIR", folder);
+        EXPECT_THAT(call("QV_ExportFieldContents", "text"), FailsWith(error)) << folder;
+    }
 }
 
 } // namespace

@@ -73,6 +73,12 @@ TEST_F(MailOnServer, AvoidsAnAttachmentFolderThatOthersControl)
     }
 }
 
+TEST_F(MailOnServer, TellsOfATemporaryFolderThatIsMissing)
+{
+    const EnvironmentVariable missing("TMPDIR", scratch / "missing");
+    EXPECT_THAT(attach("a.txt"), FailsWith(ENOENT));
+}
+
 TEST_F(MailOnServer, DeletesItsCopiesWhenAThreadEndsAfterShutdown)
 {
     OnNewThread([&] {

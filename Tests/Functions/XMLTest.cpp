@@ -195,8 +195,8 @@ TEST_F(XML, ALoadedDocumentKeepsTheEncodingThatItDeclares)
 {
     scratch.write("in.xml", "<a/>");
     scratch.write("latin1.xml", "<?xml version='1.0' encoding='ISO-8859-1'?><d k='\xE9'>caf\xE9</d>");
-    scratch.run(
-        "printf '<?xml version=\"1.0\" encoding=\"UTF-16\"?><d k=\"é\">café</d>' | iconv -t UTF-16 > utf16.xml");
+    scratch.write("utf8.xml", "<?xml version='1.0' encoding='UTF-16'?><d k='é'>café</d>");
+    scratch.run("iconv -f UTF-8 -t UTF-16 utf8.xml > utf16.xml");
     for (const auto* name : {"latin1.xml", "utf16.xml"}) {
         const auto xslt =
             ValueOf("concat(document('" + scratch / name + "')/d, document('" + scratch / name + "')/d/@k)");
@@ -379,7 +379,8 @@ TEST_F(XML, HostTextIsUnicodeWhateverItDeclares)
         const auto xml = declaration + "<a>café</a>";
         scratch.write("xml", xml);
         scratch.write("xsd", declaration + schema);
-        scratch.run("iconv -t " + encoding + " xml > in.xml && iconv -t " + encoding + " xsd > in.xsd");
+        const auto to_encoding = "iconv -f UTF-8 -t " + encoding;
+        scratch.run(to_encoding + " xml > in.xml && " + to_encoding + " xsd > in.xsd");
         EXPECT_EQ(call("QV_XML_Canonical", xml).text(), scratch.run("xmllint --c14n11 in.xml")) << encoding;
         EXPECT_EQ(call("QV_XMLValidate", xml, declaration + schema).text(), "") << encoding;
         EXPECT_EQ(scratch.run("xmllint --noout --schema in.xsd in.xml 2>&1"), "in.xml validates\n");
