@@ -717,6 +717,8 @@ TEST_F(PDF, NestingAndLengthsAreBoundedWhereverTheyStand)
                     {{.number = 50, .members = {{2, tree}}, .named = 5}}),
          5},
         {"an object whose value begins like another, beside an entry of offset -1", misnumbered, 0},
+        {"an object stream that holds an object of its own number",
+         Compressed(pages, {{.number = 49, .members = {{2, tree}, {50, "<<>>"}}, .bears = 50, .named = 50}}), 10},
         {"strings after the end", rc4 + "%" + Repeated(" obj<</A(", 20'000) + Repeated(")>>", 20'000), 0},
         {"dictionaries after the end", rc4 + "\n%\n1 0 obj " + Repeated("<</A", 20'000), 0},
         {"dictionaries in an update", Updated(plain, Repeated("<</A", 20'000) + " 1" + Repeated(">>", 20'000)), 21},

@@ -581,8 +581,13 @@ private:
             if (std::ranges::find(list, number) == list.end())
                 continue;
             const PdfReference reference(static_cast<int>(number), 0);
-            if (auto* earlier = objects_.GetObject(reference)) {
+            auto* earlier = objects_.GetObject(reference);
+            // PoDoFo would free the object stream that it is reading, and read it after.
+            if (earlier == &found)
+                throw PdfError(ePdfError_BrokenFile);
+            if (earlier) {
                 members_.erase(earlier);
+                offsets_.erase(earlier);
                 delete objects_.RemoveObject(reference, false);
             }
             auto object = std::make_unique<PdfObject>(reference, PdfVariant());
