@@ -68,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A header of a few bytes can claim gigabytes of pixels, which the plug-in may hold but the fuzzer may not.
     const auto original = HeaderOf(bytes);
+    const auto frame = JPEGFrameSize(bytes);
+    Expect(frame.has_value() == (original && original->height > 0));
+    Expect(!frame || (frame->width == original->width && frame->height == original->height));
     if (original && std::uint64_t{1} * original->width * original->height > (1u << 24))
         return 0;
 
