@@ -39,8 +39,10 @@ bool Decodes(ByteView bytes, const Header& header)
 {
     const std::unique_ptr<void, int (*)(tjhandle)> decoder(tjInitDecompress(), tjDestroy);
     const auto pixels = std::make_unique<unsigned char[]>(std::size_t{1} * header.width * header.height * 4);
+    // Print colours convert to no other channels.
+    const bool print = header.colour_space == TJCS_CMYK || header.colour_space == TJCS_YCCK;
     return tjDecompress2(decoder.get(), AsUnsigned(bytes.data()), bytes.size(), pixels.get(), header.width, 0,
-                         header.height, TJPF_RGBX, TJFLAG_STOPONWARNING) == 0;
+                         header.height, print ? TJPF_CMYK : TJPF_RGBX, TJFLAG_STOPONWARNING) == 0;
 }
 
 /// The box that the size asked for makes, before scaling: a side below 1 follows the other, or the original.
