@@ -95,7 +95,7 @@ void SetResult(const std::string& file_name, ByteView data, std::string_view typ
 
 void SetResult(const std::string& file_name, ByteView data, fmx::Data& result, std::string_view type)
 {
-    SetResult(file_name, data, type, 0, 0, result);
+    SetResult(file_name, data, type, kNoSize, kNoSize, result);
 }
 
 void SetResult(const std::string& file_name, const QVImage& image, fmx::Data& result)

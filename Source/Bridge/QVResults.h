@@ -35,6 +35,7 @@ void SetResult(const fmx::BinaryData& container, fmx::Data& result);
 /// the data as text, converted from the thread's encoding. A type that is not four bytes long throws std::out_of_range.
 void SetResult(const std::string& file_name, ByteView data, std::string_view type, long width, long height,
                fmx::Data& result);
+/// The same without a size, which a picture's type does not make up.
 void SetResult(const std::string& file_name, ByteView data, fmx::Data& result, std::string_view type = "FILE");
 void SetResult(const std::string& file_name, const QVImage& image, fmx::Data& result);
 

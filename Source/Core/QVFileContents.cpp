@@ -196,8 +196,13 @@ void Append(const Path& path, ByteView bytes)
 
 QVExtent SelectBytes(QVRange range, std::uint64_t size)
 {
-    if (range.counts_from_end())
-        return range.far() > size ? QVExtent{} : QVExtent{size - range.far(), range.far() - range.near() + 1};
+    // As by lines, a far end before the first byte starts at it, and only a near end there selects nothing.
+    if (range.counts_from_end()) {
+        if (range.near() > size)
+            return {};
+        const auto far = std::min(range.far(), size);
+        return {size - far, far - range.near() + 1};
+    }
     if (range.is_open() || range.from > size)
         return {};
     return {range.from - 1, (range.to ? std::min(range.to, size) : size) - range.from + 1};

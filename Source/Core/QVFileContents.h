@@ -37,7 +37,8 @@ struct QVExtent {
     std::uint64_t count = 0;
 };
 
-/// What a range selects of `size` bytes. One that begins outside them selects nothing.
+/// What a range selects of `size` bytes. One that begins after them selects nothing; one that counts from the end
+/// and reaches before them starts at the first, as `tail -c` does.
 QVExtent SelectBytes(QVRange range, std::uint64_t size);
 
 /// The size of a regular file, or nothing when the path names nothing.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace quilvane {
@@ -42,6 +43,22 @@ int PixelFormatFor(int colour_space)
     }
 }
 
+struct Header {
+    int width = 0, height = 0, subsampling = 0, colour_space = 0;
+};
+
+/// Nothing for bytes without a frame header that reads. Tables without a picture read too, but with no size.
+std::optional<Header> ReadHeader(ByteView bytes)
+{
+    const auto decoder = Opened(tjInitDecompress(), kJPEGDecompressorError);
+    Header header;
+    const int answer = tjDecompressHeader3(decoder.get(), AsUnsigned(bytes.data()), bytes.size(), &header.width,
+                                           &header.height, &header.subsampling, &header.colour_space);
+    if (answer != 0 || header.width <= 0 || header.height <= 0)
+        return std::nullopt;
+    return header;
+}
+
 /// A header of a few bytes can claim 16 GiB. The system may grant that much, and then kill the host for using it.
 std::size_t PixelBufferSize(int width, int height, int pixel_format)
 {
@@ -52,6 +69,14 @@ std::size_t PixelBufferSize(int width, int height, int pixel_format)
 }
 
 } // namespace
+
+std::optional<QVPictureSize> JPEGFrameSize(ByteView bytes)
+{
+    const auto header = ReadHeader(bytes);
+    if (!header)
+        return std::nullopt;
+    return QVPictureSize{header->width, header->height};
+}
 
 void QVJPEG::set_compression_level(int level)
 {
@@ -73,16 +98,13 @@ void QVJPEG::read_header()
     if (bytes.empty())
         throw QVPlugin_Exception(kNoImageDataError);
 
-    const auto decoder = Opened(tjInitDecompress(), kJPEGDecompressorError);
-    int jpeg_width = 0, jpeg_height = 0, colour_space = 0;
-    const int answer = tjDecompressHeader3(decoder.get(), AsUnsigned(bytes.data()), bytes.size(), &jpeg_width,
-                                           &jpeg_height, &subsampling_, &colour_space);
-    // Tables without a picture succeed too, with no size.
-    Require(answer == 0 && jpeg_width > 0, kJPEGHeaderError);
+    const auto header = ReadHeader(bytes);
+    Require(header.has_value(), kJPEGHeaderError);
 
-    pixel_format_ = PixelFormatFor(colour_space);
-    PixelBufferSize(jpeg_width, jpeg_height, pixel_format_); // A progressive picture is held whole, at any scale.
-    adjust_dimensions(jpeg_width, jpeg_height);
+    subsampling_ = header->subsampling;
+    pixel_format_ = PixelFormatFor(header->colour_space);
+    PixelBufferSize(header->width, header->height, pixel_format_); // A progressive picture is held whole, at any scale.
+    adjust_dimensions(header->width, header->height);
 }
 
 void QVJPEG::adjust_dimensions(int jpeg_width, int jpeg_height)

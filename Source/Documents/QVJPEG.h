@@ -3,8 +3,18 @@
 #include "Bridge/QVImage.h"
 
 #include <memory>
+#include <optional>
 
 namespace quilvane {
+
+struct QVPictureSize {
+    int width = 0;
+    int height = 0;
+};
+
+/// The size that a JPEG's frame header gives, or nothing when the bytes hold no frame header that reads. Reads no
+/// further than that header. Throws kJPEGDecompressorError when no decoder can be started.
+std::optional<QVPictureSize> JPEGFrameSize(ByteView bytes);
 
 /// A JPEG picture that can be encoded again at another quality and size.
 ///

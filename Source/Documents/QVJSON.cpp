@@ -114,6 +114,36 @@ const json_t* json_path_get(const json_t* value, std::string_view path)
     return value;
 }
 
+/// The length of the index in brackets, "[12]", that `text` begins with; 0 when it begins with none.
+std::size_t IndexLength(std::string_view text)
+{
+    const auto end = text.find_first_not_of("0123456789", 1);
+    return text.starts_with('[') && end > 1 && end != text.npos && text[end] == ']' ? end + 1 : 0;
+}
+
+/// Whether Poco reads every index of the path. A step's name ends at its first index, so "a[]" may name a member; after
+/// that index Poco takes any others that it finds and skips whatever else stands there: "b[3][]" would be "b[3]".
+bool ReadsEveryIndex(std::string_view path)
+{
+    for (std::size_t start = 0; start <= path.size();) {
+        const auto end = std::min(path.find('.', start), path.size());
+        auto step = path.substr(start, end - start);
+        start = end + 1;
+
+        auto index = step.find('[');
+        while (index != step.npos && IndexLength(step.substr(index)) == 0)
+            index = step.find('[', index + 1);
+        if (index == step.npos)
+            continue;
+        step.remove_prefix(index);
+        while (const auto length = IndexLength(step))
+            step.remove_prefix(length);
+        if (!step.empty())
+            return false;
+    }
+    return true;
+}
+
 std::string Describe(const json_error_t& error)
 {
     // The message quotes the input, and may end that quotation inside a character.
@@ -190,6 +220,8 @@ try {
     parser.setDepth(kDeepestNesting);
     // Poco refuses a whole document for one number beyond 64 bits, and their values do not matter here.
     const auto document = parser.parse(ReplaceJSONNumbers(json, [](std::string_view) { return "0"; }));
+    if (!ReadsEveryIndex(path))
+        return 0;
     const auto array = Poco::JSON::Query(document).findArray(path);
     return array ? array->size() : 0;
 } catch (const Poco::Exception& exception) {

@@ -51,7 +51,8 @@ private:
     std::vector<std::string> numbers_;
 };
 
-/// The number of elements of the array at a path such as key[0].key, or 0 when the text has no array there.
+/// The number of elements of the array at a path such as key[0].key, or 0 when the text has no array there. After the
+/// first index of a step, anything but further indexes, such as the "[]" of key[0][], leads to no array.
 std::size_t JSONArraySize(std::string_view json, const std::string& path);
 
 } // namespace quilvane

@@ -6,12 +6,26 @@
 #include "Bridge/QVResults.h"
 #include "Core/QVError.h"
 #include "Core/QVGzip.h"
+#include "Documents/QVJPEG.h"
+
+#include <utility>
 
 namespace quilvane {
 
 namespace {
 
 constexpr std::string_view kGzipExtension = ".gz";
+
+/// The size of a picture whose container has none: what a JPEG's frame header gives, and for any other picture none
+/// rather than a made-up one.
+std::pair<long, long> OwnSize(const QVQuadChar& type, ByteView bytes)
+{
+    if (type.is_type("JPEG")) {
+        if (const auto size = JPEGFrameSize(bytes))
+            return {size->width, size->height};
+    }
+    return {kNoSize, kNoSize};
+}
 
 /// One stream of a container, as text when it describes the content and else as a container of its own.
 fmx::errcode SetStreamAsResult(const fmx::BinaryData& container, int index, fmx::Data& result)
@@ -38,7 +52,8 @@ fmx::errcode SetStreamAsResult(const fmx::BinaryData& container, int index, fmx:
         SetResult(bytes, result);
     } else {
         const auto file_name = name->GetSize() > 0 ? TextAsUTF8String(*name) : type.as_string();
-        SetResult(*MakeContainer(file_name, bytes, type, width, height), result);
+        const auto [kept_width, kept_height] = size_error == kNoError ? std::pair{width, height} : OwnSize(type, bytes);
+        SetResult(*MakeContainer(file_name, bytes, type, kept_width, kept_height), result);
     }
     return kNoError;
 }

@@ -52,6 +52,9 @@ TEST(Results, OnlyAPictureWithBothDimensionsGetsASize)
         EXPECT_THAT(Built("n", "png", "PNGf", width, height).stream_types(), ElementsAre("FNAM", "PNGf"))
             << width << ' ' << height;
     EXPECT_THAT(Built("n", "", "FILE", 640, 480).stream_types(), ElementsAre("FNAM", "FILE"));
+    Outcome unsized;
+    SetResult("n", "png"s, unsized.result, "PNGf");
+    EXPECT_THAT(unsized.stream_types(), ElementsAre("FNAM", "PNGf"));
     EXPECT_THAT(Built("n", "x", "PDF"), AllOf(FailsWith(-1), HasNoResult()));
 }
 

@@ -26,9 +26,9 @@ TEST_F(FileContents, SelectsBytesFromEitherEnd)
 {
     const auto path = scratch.write("digits", "0123456789");
     const std::pair<QVRange, std::string> cases[] = {
-        {{3, 5}, "234"}, {{8, 0}, "789"},       {{0, 3}, "789"}, {{5, 2}, "5678"},
-        {{4, 4}, "3"},   {{3, 20}, "23456789"}, {{0, 11}, ""},   {{0, 10}, "0123456789"},
-        {{11, 0}, ""},   {{11, 2}, ""},         {{0, 0}, ""}};
+        {{3, 5}, "234"}, {{8, 0}, "789"},        {{0, 3}, "789"},         {{5, 2}, "5678"},
+        {{4, 4}, "3"},   {{3, 20}, "23456789"},  {{0, 11}, "0123456789"}, {{0, 10}, "0123456789"},
+        {{11, 0}, ""},   {{11, 2}, "012345678"}, {{12, 11}, ""},          {{0, 0}, ""}};
     for (const auto& [range, expected] : cases)
         EXPECT_EQ(ReadFileAsUTF8Extract(path, range), expected) << range.from << ".." << range.to;
 }

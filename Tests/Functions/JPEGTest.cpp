@@ -26,6 +26,19 @@ std::string SizeStream(int width, int height)
             static_cast<char>(height)};
 }
 
+/// What PIL's Python code prints; `jpeg` is on its standard input.
+std::string PIL(const std::string& code, std::string_view jpeg = {})
+{
+    return OutputOf("/usr/bin/python3 -c " + ShellQuoted("import sys, PIL.Image\n" + code), jpeg);
+}
+
+/// The width and the height on two lines, as QV_ContainerGetType gives a size: once as PIL reads them, once as djpeg.
+std::pair<std::string, std::string> SizesRead(std::string_view jpeg)
+{
+    return {PIL("print(*PIL.Image.open(sys.stdin.buffer).size, sep='\\r', end='')", jpeg),
+            OutputOf("djpeg | sed -n 2p | tr ' \\n' '\\r\\0' | tr -d '\\0'", jpeg)};
+}
+
 TEST_F(JPEG, RecompressesAsDjpegAndCjpegDo)
 {
     struct Case {
@@ -66,18 +79,15 @@ TEST_F(JPEG, FitsTheSizeAskedFor)
 
 TEST_F(JPEG, ASideOfMoreThan32767PixelsKeepsItsSize)
 {
-    // PIL makes the grey pictures, and PIL and djpeg read the sizes of what comes back.
-    const auto pil = [](const std::string& code, std::string_view input = {}) {
-        return OutputOf("/usr/bin/python3 -c " + ShellQuoted("import sys, PIL.Image\n" + code), input);
-    };
+    // PIL makes the grey pictures.
     for (const int width : {32767, 32768, 40000, 65500}) {
         const auto jpeg =
-            pil("PIL.Image.new('L', (" + std::to_string(width) + ", 8), 128).save(sys.stdout.buffer, 'JPEG')");
+            PIL("PIL.Image.new('L', (" + std::to_string(width) + ", 8), 128).save(sys.stdout.buffer, 'JPEG')");
         const auto recompressed = call("QV_JPEGRecompress", FileContainer("wide.jpg", jpeg));
         const auto size = call("QV_ContainerGetType", recompressed.container(), "SIZE").text();
-        EXPECT_EQ(size,
-                  pil("print(*PIL.Image.open(sys.stdin.buffer).size, sep='\\r', end='')", recompressed.stream("JPEG")));
-        EXPECT_EQ(size, OutputOf("djpeg | sed -n 2p | tr ' \\n' '\\r\\0' | tr -d '\\0'", recompressed.stream("JPEG")));
+        const auto [pil, djpeg] = SizesRead(recompressed.stream("JPEG"));
+        EXPECT_EQ(size, pil);
+        EXPECT_EQ(size, djpeg);
     }
 }
 
@@ -137,6 +147,40 @@ TEST_F(ConvertContainer, FramesTheSameBytesAnew)
 
     EXPECT_THAT(call("QV_ConvertContainer", "text"), AllOf(FailsWith(413), HasNoResult()));
     EXPECT_THAT(call("QV_ConvertContainer", picture.container(), "PNG"), AllOf(FailsWith(-1), HasNoResult()));
+}
+
+TEST_F(ConvertContainer, AStreamTakenOutWithoutASizeGetsTheFrameHeadersOrNone)
+{
+    // A picture without a size, as QV_ConvertContainer makes it when it is given none.
+    const auto taken_out = [](const std::string& type, const std::string& bytes) {
+        const auto unsized = call("QV_ConvertContainer", FileContainer("pic", bytes), type);
+        return call("QV_ContainerGetType", unsized.container(), type);
+    };
+    const auto jpeg = PIL("PIL.Image.new('RGB', (40, 30), 'red').save(sys.stdout.buffer, 'JPEG')");
+    for (const auto& picture : {jpeg, Picture(37, 700, "-progressive"), Picture(65500, 1, "-grayscale")}) {
+        const auto taken = taken_out("JPEG", picture);
+        EXPECT_THAT(taken.stream_types(), ElementsAre("FNAM", "SIZE", "JPEG"));
+        const auto size = call("QV_ContainerGetType", taken.container(), "SIZE").text();
+        const auto [pil, djpeg] = SizesRead(picture);
+        EXPECT_EQ(size, pil);
+        EXPECT_EQ(size, djpeg);
+    }
+
+    // Bytes without a frame header that reads, and pictures of other types, get no size at all.
+    const std::pair<std::string, std::string> unread[] = {
+        {"JPEG", "plain text"},
+        {"JPEG", "\xFF\xD8\xFF\xD9"},
+        {"JPEG", jpeg.substr(0, jpeg.find("\xFF\xC0"))},
+        {"PNGf", PIL("PIL.Image.new('RGB', (40, 30)).save(sys.stdout.buffer, 'PNG')")}};
+    for (const auto& [type, bytes] : unread) {
+        const auto taken = taken_out(type, bytes);
+        EXPECT_THAT(taken, Succeeds());
+        EXPECT_THAT(taken.stream_types(), ElementsAre("FNAM", type)) << bytes.size() << " bytes";
+    }
+
+    // A size that the container has is the one kept.
+    const Container sized{{"FNAM", "a.jpg"}, {"SIZE", SizeStream(640, 480)}, {"JPEG", jpeg}};
+    EXPECT_EQ(call("QV_ContainerGetType", sized, "JPEG").stream("SIZE"), SizeStream(640, 480));
 }
 
 TEST_F(ConvertContainer, StoresEverySideThatSixteenBitsHold)

@@ -44,7 +44,7 @@ TEST_F(JSON, PathsFollowKeysAndIndexes)
     // An index without digits is malformed too, as the grammar of an index has it.
     for (const auto path :
          {"", "a", "$a", "$.q", "$.n[1", "$.n[1]x", "$.n[-1]", "$.n[1 ]", "$.n[10]", "$.a[0]", "$.n[]", "$.n[ ]",
-          "$.n[+]", "$.n[0x]", "$.n[9][]", "$.n.0", "$.n[4294967296]", "$.n[99999999999999999999999]"})
+          "$.n[+]", "$.n[0x]", "$.n[9][]", "$.n[][9]", "$.n.0", "$.n[4294967296]", "$.n[99999999999999999999999]"})
         EXPECT_THAT(query(json, path), AllOf(FailsWith(2), HasNoResult())) << path;
 }
 
@@ -67,6 +67,8 @@ TEST_F(JSON, TextThatDoesNotParseIsDescribedUntilTheThreadsNextJSONCall)
 TEST_F(JSON, ArraySizeIsZeroForAnythingButAnArray)
 {
     const auto json = R"({"a":{"b":[[1,2],{"c":[]},null]},"s":"[1]"})";
+    // Text in brackets is a name's until its first index; after that, anything but an index leads nowhere.
+    const auto indexed = R"({"b":[[1],[2,3],[4,5,6],[7,8]],"k[]":[1,2],"k[":[[3]]})";
     const std::tuple<const char*, const char*, int> cases[] = {{"[1,[2],3]", "", 3},
                                                                {json, "a.b", 3},
                                                                {json, "a.b[0]", 2},
@@ -77,6 +79,16 @@ TEST_F(JSON, ArraySizeIsZeroForAnythingButAnArray)
                                                                {json, "q.r", 0},
                                                                {json, "a.b[2][0].c", 0},
                                                                {json, "a.b[2147483647]", 0},
+                                                               {indexed, "b[3]", 2},
+                                                               {indexed, "b[3][]", 0},
+                                                               {indexed, "b[][3]", 0},
+                                                               {indexed, "b[]", 0},
+                                                               {indexed, "b[3][x]", 0},
+                                                               {indexed, "b[3][-1]", 0},
+                                                               {indexed, "b[3]x", 0},
+                                                               {indexed, "b[3] ", 0},
+                                                               {indexed, "k[]", 2},
+                                                               {indexed, "k[[0]", 1},
                                                                {json, "a.b[99999999999999999999]", 0},
                                                                {"[1,", "", 0},
                                                                {"[1.5.5]", "", 0},

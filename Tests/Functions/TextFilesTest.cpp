@@ -47,6 +47,40 @@ TEST_F(TextFiles, AreReadWholeOrInPart)
     EXPECT_THAT(call("QV_FileReadText", FileContainer("a", "\xFF")), FailsWith(10100));
 }
 
+TEST_F(TextFiles, SelectBytesAsTailHeadAndDdDo)
+{
+    const std::string text = "01234567";
+    struct Case {
+        int start, to;
+        std::string command;
+    };
+    const Case cases[] = {{0, 0, "cat"},
+                          {1, 1, "head -c 1"},
+                          {3, 5, "head -c 5 | tail -c +3"},
+                          {3, 0, "tail -c +3"},
+                          {3, 20, "dd bs=1 skip=2 count=18 status=none"},
+                          {8, 8, "tail -c +8"},
+                          {9, 0, "tail -c +9"},
+                          {9, 12, "dd bs=1 skip=8 count=4 status=none"},
+                          {0, 1, "tail -c 1"},
+                          {0, 8, "tail -c 8"},
+                          {0, 9, "tail -c 9"},
+                          {5, 2, "tail -c 5 | head -c -1"},
+                          {9, 1, "tail -c 9"},
+                          {9, 2, "tail -c 9 | head -c -1"},
+                          {12, 9, "tail -c 12 | head -c -8"},
+                          {-2, 3, "tail -c 3"},
+                          {3, -1, "tail -c +3"},
+                          {-1, -1, "cat"}};
+    for (const auto& source : {ToValue(scratch.write("bytes", text)), ToValue(FileContainer("bytes", text))}) {
+        for (const auto& [start, to, command] : cases) {
+            const auto read = call("QV_FileReadText", source, start, to);
+            EXPECT_THAT(read, Succeeds());
+            EXPECT_EQ(read.text(), OutputOf(command, text)) << start << ".." << to << " as " << command;
+        }
+    }
+}
+
 TEST_F(TextFiles, AreSplitAtAWholeCharacterOutsideASCII)
 {
     // The lines as Python reads the file and splits it.

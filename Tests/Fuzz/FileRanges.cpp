@@ -62,11 +62,22 @@ Units UnitsOf(const std::string& encoding, std::string_view bytes)
     return {};
 }
 
+/// The first and the last of `count` lines or bytes that a range selects, counted from 1. The first is after the last
+/// when it selects none.
+std::pair<std::uint64_t, std::uint64_t> Bounds(QVRange range, std::uint64_t count)
+{
+    if (range.is_open())
+        return {1, 0};
+    if (!range.counts_from_end())
+        return {range.from, range.to ? std::min<std::uint64_t>(range.to, count) : count};
+    if (range.near() > count)
+        return {1, 0};
+    return {count - std::min(range.far(), count) + 1, count - range.near() + 1};
+}
+
 /// The lines that a range selects, by counting them in the whole text.
 std::string Selected(std::string_view text, QVRange range, std::string_view eol)
 {
-    if (range.is_open())
-        return {};
     std::vector<std::string_view> lines;
     for (std::size_t start = 0; start < text.size();) {
         const auto found = text.find(eol, start);
@@ -74,16 +85,8 @@ std::string Selected(std::string_view text, QVRange range, std::string_view eol)
         lines.push_back(text.substr(start, end - start));
         start = end;
     }
-    const std::uint64_t count = lines.size();
-    std::uint64_t first = range.from, last = range.to ? std::min<std::uint64_t>(range.to, count) : count;
-    if (range.counts_from_end()) {
-        if (range.near() > count)
-            return {};
-        first = count - std::min(range.far(), count) + 1;
-        last = count - range.near() + 1;
-    }
     std::string selected;
-    for (auto line = first; line <= last && line <= count; ++line)
+    for (auto [line, last] = Bounds(range, lines.size()); line <= last; ++line)
         selected += lines[line - 1];
     return selected;
 }
@@ -100,8 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto contents = input.rest();
     const auto& path = FileOf(contents);
 
+    // Bytes are selected as lines are.
     const auto [offset, count] = SelectBytes(range, contents.size());
-    Expect(count == 0 || offset + count <= contents.size());
+    const auto [first, last] = Bounds(range, contents.size());
+    Expect(first > last ? count == 0 : offset == first - 1 && count == last - first + 1);
 
     if (!IsWhollyIn(g_text_encoding, contents)) {
         try {

@@ -39,8 +39,10 @@ bool Decodes(ByteView bytes, const Header& header)
 {
     const std::unique_ptr<void, int (*)(tjhandle)> decoder(tjInitDecompress(), tjDestroy);
     const auto pixels = std::make_unique<unsigned char[]>(std::size_t{1} * header.width * header.height * 4);
+    // Print colours convert to no other channels.
+    const bool print = header.colour_space == TJCS_CMYK || header.colour_space == TJCS_YCCK;
     return tjDecompress2(decoder.get(), AsUnsigned(bytes.data()), bytes.size(), pixels.get(), header.width, 0,
-                         header.height, TJPF_RGBX, TJFLAG_STOPONWARNING) == 0;
+                         header.height, print ? TJPF_CMYK : TJPF_RGBX, TJFLAG_STOPONWARNING) == 0;
 }
 
 /// The box that the size asked for makes, before scaling: a side below 1 follows the other, or the original.
@@ -68,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A header of a few bytes can claim gigabytes of pixels, which the plug-in may hold but the fuzzer may not.
     const auto original = HeaderOf(bytes);
+    const auto frame = JPEGFrameSize(bytes);
+    Expect(frame.has_value() == (original && original->height > 0));
+    Expect(!frame || (frame->width == original->width && frame->height == original->height));
     if (original && std::uint64_t{1} * original->width * original->height > (1u << 24))
         return 0;
 

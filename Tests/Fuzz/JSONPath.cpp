@@ -57,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CheckMembers(std::string(path));
     JSONArraySize(json, std::string(path));
+    // After an index, so that it cannot belong to a name, an index without digits leads nowhere.
+    Expect(JSONArraySize(json, std::string(path) + "[0][]") == 0);
     std::optional<QVJSON> document;
     try {
         document.emplace(json);
