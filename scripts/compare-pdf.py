@@ -39,9 +39,9 @@ QPDF_VIEWS = {
     "second": ["O", "--pages", "O", "F", "--", "E"],
 }
 # The second source: documents that many writers made over three decades, which no tool here can make. These give
-# about 770 PDFs in 275 MB of packages: pdfTeX, LuaTeX, XeTeX and dvipdfm of many ages, Ghostscript (GNU, AFPL, ESP,
-# GPL), Distiller, Acrobat, iText, cairo, pyPdf, Quartz and Adobe's PDF library; PDF 1.2 to 1.7, some encrypted, a few
-# damaged, the largest 29 MB of 930 pages.
+# about 770 PDFs in 270 MB of packages: pdfTeX, LuaTeX, XeTeX and dvipdfm of many ages, Ghostscript (GNU, AFPL, ESP,
+# GPL), Distiller, Acrobat, iText, cairo, pyPdf, Quartz and Adobe's PDF library; PDF 1.2 to 2.0, some linearized, a
+# few damaged, the largest 29 MB of 930 pages.
 DOC_PACKAGES = ("texlive-latex-recommended-doc", "texlive-metapost-doc", "texlive-humanities-doc",
                 "texlive-science-doc", "lilypond-doc-pdf", "r-doc-pdf", "debian-handbook")
 
@@ -393,6 +393,13 @@ def text_of(value):
     return data[2:].decode("utf-16-be", "replace") if data[:2] == b"\xfe\xff" else data.decode("latin-1")
 
 
+def numbers(value):
+    """A number, or an array of them, as one text whichever way it is written: 0 and 0.0 are the same."""
+    if isinstance(value, list):
+        return "[%s]" % ", ".join(numbers(v) for v in value)
+    return "%g" % value if isinstance(value, (int, float)) and not isinstance(value, bool) else str(value)
+
+
 def outline_titles(items, pages=None):
     """The titles in reading order; with a range, only those that lead into it."""
     titles = []
@@ -413,7 +420,10 @@ def facts(path):
 
 def read_facts(path):
     check = run(["qpdf", "--check", path])
-    found = {"check": "passes" if check.returncode == 0 else "fails: " + said(check)}
+    # A writer may number the objects otherwise and still make the same document, so qpdf's words about an object
+    # leave out its number.
+    found = {"check": "passes" if check.returncode == 0 else "fails: " + re.sub(
+        r"\b(object|stream) \d+ \d+\b", r"\1 n g", said(check))}
     shown = run(["qpdf", "--json=2", "--json-key=qpdf", "--json-key=pages", "--json-key=outlines", path])
     if shown.returncode not in (0, 3):
         return {**found, "unreadable": said(shown)}
@@ -452,13 +462,13 @@ def read_facts(path):
 
     pages = [p["object"] for p in document["pages"]]
     found["pages"] = len(pages)
-    found["properties"] = {k: text_of(v) for k, v in get(trailer.get("/Info")).items()}
+    found["properties"] = {k: text_of(get(v)) for k, v in get(trailer.get("/Info")).items()}
     found["outlines"] = outline_titles(document["outlines"])
     found["annotations"] = [sorted(" ".join(strings(a) + strings(get(a.get("/A", {}))))
                                    for a in map(get, get(get(p).get("/Annots", [])))) for p in pages]
     found["parent"] = [n for n, p in enumerate(pages, 1) if chain_broken(p)]
-    found["boxes"] = ["/MediaBox %s /Rotate %s" % (inherited(get(p), "/MediaBox", "none"),
-                                                    inherited(get(p), "/Rotate", 0)) for p in pages]
+    found["boxes"] = ["/MediaBox %s /Rotate %s" % (numbers(inherited(get(p), "/MediaBox", "none")),
+                                                    numbers(inherited(get(p), "/Rotate", 0))) for p in pages]
     text = run(["pdftotext", "-q", "-enc", "UTF-8", path, "-"])
     found["text"] = ([page.strip() for page in text.stdout.decode(errors="replace").split("\f")[:-1]]
                      if text.returncode == 0 else "pdftotext fails: " + said(text))
