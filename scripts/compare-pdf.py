@@ -1,10 +1,14 @@
 """Makes PDF documents with real tools, runs the plug-in's PDF functions on each with two builds, and compares every
-result with qpdf's view of the same operation. See scripts/compare-pdf."""
+result with qpdf's view of the same operation; then does the same with the PDFs that Debian's documentation packages
+ship, where what counts is that the two builds answer alike. See scripts/compare-pdf."""
 
 import argparse
 import collections
 import concurrent.futures
 import dataclasses
+import glob
+import gzip
+import hashlib
 import importlib.util
 import json
 import os
@@ -34,6 +38,12 @@ QPDF_VIEWS = {
     "first": ["--decrypt", "F", "--pages", "F", "O", "--", "E"],
     "second": ["O", "--pages", "O", "F", "--", "E"],
 }
+# The second source: documents that many writers made over three decades, which no tool here can make. These give
+# about 770 PDFs in 270 MB of packages: pdfTeX, LuaTeX, XeTeX and dvipdfm of many ages, Ghostscript (GNU, AFPL, ESP,
+# GPL), Distiller, Acrobat, iText, cairo, pyPdf, Quartz and Adobe's PDF library; PDF 1.2 to 2.0, some linearized, a
+# few damaged, the largest 29 MB of 930 pages.
+DOC_PACKAGES = ("texlive-latex-recommended-doc", "texlive-metapost-doc", "texlive-humanities-doc",
+                "texlive-science-doc", "lilypond-doc-pdf", "r-doc-pdf", "debian-handbook")
 
 
 def run(command, timeout=120):
@@ -319,12 +329,57 @@ def make_files(scratch, missing, pool):
     return other, files, unmade
 
 
+def fetch_documents(scratch, packages):
+    """The PDFs of Debian's documentation packages, fetched with apt-get download and unpacked, not installed, so that
+    nothing on the machine changes. The packages and what they unpack to stay in the scratch folder, and a second run
+    with it fetches and unpacks nothing. Debian compresses some documents (.pdf.gz); they are read decompressed. A
+    document that ships twice, byte for byte, is compared once. Returns the documents by name, the count of each
+    package's, and what could not be had."""
+    folder = os.path.join(scratch, "packages")
+    os.makedirs(folder, exist_ok=True)
+    files, counts, unfetched, seen = {}, {}, [], set()
+    for package in packages:
+        debs = sorted(glob.glob(os.path.join(folder, glob.escape(package) + "_*.deb")))
+        if not debs:
+            # apt-get fetches into the folder it runs in; it may warn that it does so unsandboxed, and go on.
+            fetched = subprocess.run(["apt-get", "download", package], cwd=folder, capture_output=True,
+                                     stdin=subprocess.DEVNULL, timeout=1800)
+            debs = sorted(glob.glob(os.path.join(folder, glob.escape(package) + "_*.deb")))
+            if fetched.returncode != 0 or not debs:
+                unfetched.append("not fetched: %s: %s" % (package, said(fetched)))
+                continue
+        unpacked = os.path.join(folder, package)
+        done = os.path.join(unpacked, ".unpacked")
+        if not os.path.exists(done):
+            shutil.rmtree(unpacked, ignore_errors=True)
+            extracted = run(["dpkg-deb", "-x", debs[-1], unpacked], timeout=1800)
+            if extracted.returncode != 0:
+                unfetched.append("not unpacked: %s: %s" % (package, said(extracted)))
+                continue
+            for packed in glob.glob(os.path.join(glob.escape(unpacked), "**", "*.pdf.gz"), recursive=True):
+                with gzip.open(packed) as source, open(packed[:-3], "wb") as target:
+                    shutil.copyfileobj(source, target)
+            open(done, "w").close()
+        counts[package] = 0
+        for path in sorted(glob.glob(os.path.join(glob.escape(unpacked), "**", "*.pdf"), recursive=True)):
+            if os.path.islink(path) or not os.path.isfile(path):
+                continue  # A link leads to a document that is counted where it lies, or to none.
+            with open(path, "rb") as document:
+                digest = hashlib.file_digest(document, "sha256").hexdigest()
+            if digest in seen:
+                continue
+            seen.add(digest)
+            counts[package] += 1
+            files[package + "/" + os.path.relpath(path, unpacked).removeprefix("usr/share/doc/")] = path
+    return files, counts, unfetched
+
+
 # What a document holds, as qpdf and pdftotext see it.
 
 ASPECTS = {"outcome": "the answer", "unreadable": "qpdf cannot read it", "check": "qpdf --check",
            "pages": "the page count", "text": "pdftotext", "properties": "the properties", "outlines": "outline titles",
            "annotations": "annotation strings", "parent": "pages that /Parent does not lead up to the tree",
-           "boxes": "the inherited /MediaBox and /Rotate"}
+           "boxes": "the inherited /MediaBox and /Rotate", "walk": "qpdf's JSON, which the comparison cannot walk"}
 SHOWN_STRINGS = ("/Contents", "/T", "/TU", "/V", "/URI")  # Of an annotation or its action: what a reader sees.
 
 
@@ -338,6 +393,13 @@ def text_of(value):
     return data[2:].decode("utf-16-be", "replace") if data[:2] == b"\xfe\xff" else data.decode("latin-1")
 
 
+def numbers(value):
+    """A number, or an array of them, as one text whichever way it is written: 0 and 0.0 are the same."""
+    if isinstance(value, list):
+        return "[%s]" % ", ".join(numbers(v) for v in value)
+    return "%g" % value if isinstance(value, (int, float)) and not isinstance(value, bool) else str(value)
+
+
 def outline_titles(items, pages=None):
     """The titles in reading order; with a range, only those that lead into it."""
     titles = []
@@ -349,8 +411,19 @@ def outline_titles(items, pages=None):
 
 
 def facts(path):
+    """What qpdf and pdftotext see in a document; of a damaged one that qpdf reads in part, what could not be walked."""
+    try:
+        return read_facts(path)
+    except (AttributeError, TypeError, KeyError, IndexError, ValueError) as error:
+        return {"walk": "%s: %s" % (type(error).__name__, error)}
+
+
+def read_facts(path):
     check = run(["qpdf", "--check", path])
-    found = {"check": "passes" if check.returncode == 0 else "fails: " + said(check)}
+    # A writer may number the objects otherwise and still make the same document, so qpdf's words about an object
+    # leave out its number.
+    found = {"check": "passes" if check.returncode == 0 else "fails: " + re.sub(
+        r"\b(object|stream) \d+ \d+\b", r"\1 n g", said(check))}
     shown = run(["qpdf", "--json=2", "--json-key=qpdf", "--json-key=pages", "--json-key=outlines", path])
     if shown.returncode not in (0, 3):
         return {**found, "unreadable": said(shown)}
@@ -389,13 +462,13 @@ def facts(path):
 
     pages = [p["object"] for p in document["pages"]]
     found["pages"] = len(pages)
-    found["properties"] = {k: text_of(v) for k, v in get(trailer.get("/Info")).items()}
+    found["properties"] = {k: text_of(get(v)) for k, v in get(trailer.get("/Info")).items()}
     found["outlines"] = outline_titles(document["outlines"])
     found["annotations"] = [sorted(" ".join(strings(a) + strings(get(a.get("/A", {}))))
                                    for a in map(get, get(get(p).get("/Annots", [])))) for p in pages]
     found["parent"] = [n for n, p in enumerate(pages, 1) if chain_broken(p)]
-    found["boxes"] = ["/MediaBox %s /Rotate %s" % (inherited(get(p), "/MediaBox", "none"),
-                                                    inherited(get(p), "/Rotate", 0)) for p in pages]
+    found["boxes"] = ["/MediaBox %s /Rotate %s" % (numbers(inherited(get(p), "/MediaBox", "none")),
+                                                    numbers(inherited(get(p), "/Rotate", 0))) for p in pages]
     text = run(["pdftotext", "-q", "-enc", "UTF-8", path, "-"])
     found["text"] = ([page.strip() for page in text.stdout.decode(errors="replace").split("\f")[:-1]]
                      if text.returncode == 0 else "pdftotext fails: " + said(text))
@@ -471,11 +544,19 @@ class Row:
     between: list
 
 
+def outlines_of(path):
+    """qpdf's outline tree of a document; none where qpdf cannot read the document."""
+    shown = run(["qpdf", "--json=2", "--json-key=outlines", path])
+    try:
+        return json.loads(shown.stdout)["outlines"]
+    except (ValueError, KeyError):
+        return []
+
+
 def compare_file(name, file, other, hosts, scratch):
     folder = os.path.join(scratch, "out", name)
     os.makedirs(folder, exist_ok=True)
-    outlines = {p: json.loads(run(["qpdf", "--json=2", "--json-key=outlines", p]).stdout)["outlines"]
-                for p in (file, other)}
+    outlines = {p: outlines_of(p) for p in (file, other)}
     rows = []
     for operation in OPERATIONS:
         view = expected(operation, file, other, os.path.join(folder, operation + "-qpdf.pdf"), outlines)
@@ -522,23 +603,37 @@ def summary(outcome):
     return "a document of %d pages whose qpdf --check %s" % (outcome["pages"], outcome["check"])
 
 
-def write_report(builds, scratch, files, missing, unmade, rows):
-    lines = []
+def shown(operation):
+    return OPERATIONS[operation].format(file="file", other="other", out="out") if operation else "all"
 
-    def say(line=""):
-        print(line, flush=True)
-        lines.append(line)
 
-    def shown(operation):
-        return OPERATIONS[operation].format(file="file", other="other", out="out") if operation else "all"
+def report_between(say, rows):
+    say("## Differences between the builds: %d calls" % sum(bool(r.between) for r in rows))
+    for r in rows:
+        for aspect, old, new in r.between:
+            say("- %s, %s, %s: %s" % (r.name, shown(r.operation), ASPECTS[aspect],
+                                      contrast(aspect, old, new, ("old", "new"))))
 
+
+def report_by_kind(say, found):
+    """Disagreements with qpdf, each (operation, aspect, name, ours, qpdf's), under a heading for each operation and
+    aspect."""
+    order = list(OPERATIONS)
+    for operation, aspect in sorted({(o, a) for o, a, *_ in found}, key=lambda kind: (order.index(kind[0]), kind[1])):
+        chosen = [(name, ours, theirs) for o, a, name, ours, theirs in found if (o, a) == (operation, aspect)]
+        say()
+        say("### %s, %s: %d" % (shown(operation), ASPECTS[aspect], len(chosen)))
+        for name, ours, theirs in chosen:
+            say("- %s: %s" % (name, contrast(aspect, ours, theirs, ("ours", "qpdf's"))))
+
+
+def report_made(say, scratch, files, missing, unmade, rows):
+    """The documents that the tools made: each build's agreement with qpdf is what counts."""
     by_maker = collections.Counter(next(t for t in ("source", *NEEDS) if n.split(".")[1].startswith(t)) for n in files)
     say("# The PDF functions beside qpdf")
     say()
-    for label, (host, described) in zip(("old", "new"), builds):
-        say("- %s: %s (%s)" % (label, host, described))
     say("- documents in %s: %d, of which %d with an incremental update; by maker: %s" % (
-        scratch, len(files), sum(n.endswith(".update") for n in files),
+        os.path.join(scratch, "files"), len(files), sum(n.endswith(".update") for n in files),
         ", ".join("%s %d" % t for t in sorted(by_maker.items()))))
     for tool in missing:
         say("- missing, so not made: %s's %d variants" % (tool, sum(v.tool == tool for v in VARIANTS)))
@@ -556,29 +651,81 @@ def write_report(builds, scratch, files, missing, unmade, rows):
         say()
         disagreeing = sum(bool(r.disagreements[b]) for r in rows)
         say("## Where the %s build disagrees with qpdf: %d calls" % (label, disagreeing))
-        kinds = sorted({(list(OPERATIONS).index(r.operation), a) for r in rows for a, _, _ in r.disagreements[b]})
-        for index, aspect in kinds:
-            operation = list(OPERATIONS)[index]
-            found = [(r.name, ours, theirs) for r in rows if r.operation == operation
-                     for a, ours, theirs in r.disagreements[b] if a == aspect]
-            say()
-            say("### %s, %s: %d" % (shown(operation), ASPECTS[aspect], len(found)))
-            for name, ours, theirs in found:
-                say("- %s: %s" % (name, contrast(aspect, ours, theirs, ("ours", "qpdf's"))))
+        report_by_kind(say, [(r.operation, a, r.name, ours, theirs) for r in rows
+                             for a, ours, theirs in r.disagreements[b]])
     say()
-    say("## Differences between the builds: %d calls" % sum(bool(r.between) for r in rows))
-    for r in rows:
-        for aspect, old, new in r.between:
-            say("- %s, %s, %s: %s" % (r.name, shown(r.operation), ASPECTS[aspect],
-                                      contrast(aspect, old, new, ("old", "new"))))
+    report_between(say, rows)
+
+
+def report_shipped(say, scratch, files, counts, unfetched, rows):
+    """The documents that Debian ships: what counts is that the builds answer alike. Where qpdf sees otherwise is
+    information, since PoDoFo repairs nothing that qpdf repairs, and is listed once for the builds that share it."""
+    say("# The PDF functions on Debian's documentation, old beside new")
+    say()
+    say("- documents in %s: %d, by package: %s" % (
+        os.path.join(scratch, "packages"), len(files), ", ".join("%s %d" % t for t in sorted(counts.items()))))
+    for line in unfetched:
+        say("- " + line)
+    say()
+    say("| operation | calls per build | the same on both builds | agreeing with qpdf, old | new |")
+    say("|---|---|---|---|---|")
+    for operation in [*OPERATIONS, None]:
+        chosen = [r for r in rows if operation in (None, r.operation)]
+        agreeing = [sum(not r.disagreements[b] for r in chosen) for b in (0, 1)]
+        same = sum(not r.between for r in chosen)
+        say("| %s | %d | %d | %d | %d |" % (shown(operation), len(chosen), same, *agreeing))
+    say()
+    report_between(say, rows)
+    say()
+    disagreeing = [r for r in rows if any(r.disagreements)]
+    say("## Where a build disagrees with qpdf, as information: %d calls" % len(disagreeing))
+    found = []
+    for r in disagreeing:
+        if r.disagreements[0] == r.disagreements[1]:
+            shares = [("old and new", r.disagreements[0])]
+        else:
+            shares = [(label, d) for label, d in zip(("old", "new"), r.disagreements) if d]
+        found += [(r.operation, a, "%s (%s)" % (r.name, whose), ours, theirs)
+                  for whose, d in shares for a, ours, theirs in d]
+    report_by_kind(say, found)
+
+
+def write_report(builds, scratch, made, shipped):
+    """Prints the report of each source, and keeps it as report.md in the scratch folder."""
+    lines = []
+
+    def say(line=""):
+        print(line, flush=True)
+        lines.append(line)
+
+    for label, (host, described) in zip(("old", "new"), builds):
+        say("- %s: %s (%s)" % (label, host, described))
+    say()
+    report_made(say, scratch, *made)
+    if shipped:
+        say()
+        report_shipped(say, scratch, *shipped)
     with open(os.path.join(scratch, "report.md"), "w") as file:
         file.write("\n".join(lines) + "\n")
+
+
+def compare_all(sources, other, hosts, scratch, pool):
+    """Compares the documents of every source in one pool, the largest first, so that the few documents of tens of
+    megabytes do not start last and keep the run waiting on them alone. Returns each source's rows, in name order."""
+    jobs = sorted(((name, path) for files in sources for name, path in files.items()),
+                  key=lambda job: -os.path.getsize(job[1]))
+    compared = dict(zip(jobs, pool.map(lambda job: compare_file(*job, other, hosts, scratch), jobs)))
+    return [[r for job in sorted(files.items()) for r in compared[job]] for files in sources]
 
 
 def main():
     parser = argparse.ArgumentParser(prog="scripts/compare-pdf", description=__doc__)
     parser.add_argument("--jobs", type=int, default=os.cpu_count(), help="how many at once (default: one a core)")
-    parser.add_argument("--scratch", help="the folder for the documents and the report (default: a new one in /tmp)")
+    parser.add_argument("--scratch", help="the folder for the documents and the report (default: a new one in /tmp); "
+                                          "given again, the packages fetched before are used again")
+    parser.add_argument("--packages", default=",".join(DOC_PACKAGES),
+                        help="the documentation packages whose PDFs to compare, by commas, or '' for none (default: "
+                             "%(default)s)")
     parser.add_argument("old", help="a release build folder, or the qv-host in one")
     parser.add_argument("new", help="the same, for the build to compare with the old")
     arguments = parser.parse_args()
@@ -588,13 +735,14 @@ def main():
     for needed in ("qpdf", "poppler-utils", "reportlab"):
         if needed in missing:
             sys.exit("%s is missing, and nothing can be compared without it" % needed)
+    packages = [p for p in arguments.packages.replace(" ", ",").split(",") if p]
+    shipped, counts, unfetched = fetch_documents(scratch, packages) if packages else ({}, {}, [])
     with concurrent.futures.ThreadPoolExecutor(arguments.jobs) as pool:
         other, files, unmade = make_files(scratch, missing, pool)
         hosts = [host for host, _ in builds]
-        rows = [r for rows in pool.map(lambda f: compare_file(*f, other, hosts, scratch), sorted(files.items()))
-                for r in rows]
-    write_report(builds, scratch, files, missing, unmade, rows)
-
+        made_rows, shipped_rows = compare_all([files, shipped], other, hosts, scratch, pool)
+    write_report(builds, scratch, (files, missing, unmade, made_rows),
+                 (shipped, counts, unfetched, shipped_rows) if packages else None)
 
 if __name__ == "__main__":
     main()
