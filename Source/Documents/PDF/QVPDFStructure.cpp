@@ -563,13 +563,13 @@ private:
         const PdfRefCountedInputDevice device(bytes.data(), bytes.size());
         Values members(device, budget_, named_);
         PdfTokenizer header(device, buffer_);
-        std::map<pdf_int64, std::uint64_t> times;
         std::vector<std::pair<pdf_int64, std::streamoff>> read;
         for (pdf_int64 member = 0; member < count; ++member) {
             const pdf_int64 number = header.GetNextNumber();
             const pdf_int64 offset = header.GetNextNumber();
             const auto position = device.Device()->Tell();
-            if (first >= std::numeric_limits<pdf_int64>::max() - offset)
+            // PoDoFo's own check of the sum overflows for an offset below 0, which it cannot be trusted to refuse.
+            if (offset < 0 || first >= std::numeric_limits<pdf_int64>::max() - offset)
                 throw PdfError(ePdfError_BrokenFile);
             const auto at = static_cast<std::streamoff>(first + offset);
             members.value_at(at);
