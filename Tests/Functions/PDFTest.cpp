@@ -217,8 +217,10 @@ struct Packed {
 };
 
 /// A document whose table is a stream, of the objects `plain`, the first of which bears the number that `bears` gives
-/// for it, and of the object streams `packed`.
-std::string Compressed(const Objects& plain, const std::vector<Packed>& packed, const std::map<int, int>& bears = {})
+/// for it, and of the object streams `packed`. Given a count of mebibytes, the table's stream is deflated, and runs on
+/// with as many mebibytes of zeros.
+std::string Compressed(const Objects& plain, const std::vector<Packed>& packed, const std::map<int, int>& bears = {},
+                       int mebibytes = 0)
 {
     std::string pdf = "%PDF-1.6\n";
     std::map<int, std::array<std::size_t, 3>> entries;
@@ -252,9 +254,11 @@ std::string Compressed(const Objects& plain, const std::vector<Packed>& packed, 
             rows += static_cast<char>(second >> shift);
         rows += {static_cast<char>(third >> 8), static_cast<char>(third)};
     }
+    if (mebibytes > 0)
+        rows = Deflated(rows + std::string(1 << 20, '\0'), mebibytes);
     return pdf + std::to_string(table) + " 0 obj\n<</Type/XRef/W[1 4 2]/Size " + std::to_string(table + 1) +
-           "/Root 1 0 R/Length " + std::to_string(rows.size()) + ">>\nstream\n" + rows +
-           "\nendstream\nendobj\nstartxref\n" + std::to_string(entries[table][1]) + "\n%%EOF\n";
+           (mebibytes > 0 ? "/Filter/FlateDecode" : "") + "/Root 1 0 R/Length " + std::to_string(rows.size()) +
+           ">>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(entries[table][1]) + "\n%%EOF\n";
 }
 
 class PDF : public PluginTest {
@@ -717,6 +721,14 @@ TEST_F(PDF, NestingAndLengthsAreBoundedWhereverTheyStand)
                     {{.number = 50, .members = {{2, tree}}, .named = 5}}),
          5},
         {"an object whose value begins like another, beside an entry of offset -1", misnumbered, 0},
+        {"an object stream that decodes to far more than the file's size",
+         packed(
+             {.number = 50,
+              .entries = "/Filter/FlateDecode",
+              .encoded = [](const std::string& content) { return Deflated(content + std::string(1 << 20, ' '), 64); }}),
+         7},
+        {"the stream of a table that decodes to far more than the file's size",
+         Compressed(pages, {{.number = 50, .members = {{2, tree}}}}, {}, 64), 7},
         {"an object stream that holds an object of its own number",
          Compressed(pages, {{.number = 49, .members = {{2, tree}, {50, "<<>>"}}, .bears = 50, .named = 50}}), 10},
         {"strings after the end", rc4 + "%" + Repeated(" obj<</A(", 20'000) + Repeated(")>>", 20'000), 0},

@@ -5,6 +5,8 @@
 #include "Documents/PDF/QVPDFEncryption.h"
 #include "Documents/PDF/QVPDFStreams.h"
 
+#include <boost/interprocess/streams/bufferstream.hpp>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -45,7 +47,7 @@ struct Expose {
 template struct Expose<TableTag, &PdfParser::m_offsets>;
 template struct Expose<CountTag, &PdfParser::m_nNumObjects>;
 
-/// Throws what `work` threw, once the library's code that it ran has returned: a PoDoFo error, or lack of memory.
+/// Throws the error that a call of PoDoFo's ended with, once the call has returned: a PoDoFo error, or lack of memory.
 void Rethrow(short error)
 {
     if (error == kLowMemoryError)
@@ -54,14 +56,28 @@ void Rethrow(short error)
         throw PdfError(static_cast<EPdfError>(error));
 }
 
-/// What PoDoFo spends on reading values. It copies each dictionary and array that it reads into the one around it,
-/// again at every level, and reads an object again for every entry of a table that leads to it; a file may spend what
-/// its size and the content of its object streams warrant, which real documents, nesting a few levels, never come near.
+/// What PoDoFo spends on loading a document. It copies each dictionary and array that it reads into the one around it,
+/// again at every level, reads an object again for every entry of a table that leads to it, and decodes the streams of
+/// tables and of objects whole. A file may spend what its size warrants, and on its values what the content of its
+/// object streams warrants too; real documents, nesting a few levels and decoding to less than twice their size, never
+/// come near.
 class Budget {
 public:
-    explicit Budget(std::uint64_t bytes) : left_(kFixed) { add(bytes); }
+    explicit Budget(std::uint64_t bytes) : left_(kFixed), decodable_(kFixedDecoded + kDecodedPerByte * bytes)
+    {
+        add(bytes);
+    }
 
-    /// Decoded content gives more to spend.
+    /// Content decoded from a stream of a table or of objects. Throws PdfError, with the code of PoDoFo's for a value
+    /// out of range, beyond what the file's size warrants.
+    void decode(std::uint64_t bytes)
+    {
+        if (bytes > decodable_)
+            throw PdfError(ePdfError_ValueOutOfRange);
+        decodable_ -= bytes;
+    }
+
+    /// The content of an object stream gives more to spend on values.
     void add(std::uint64_t bytes) { left_ += kPerByte * bytes; }
 
     /// Throws PdfError, with the code that PoDoFo gives arrays nested too deeply, where reading a value `times` times
@@ -77,8 +93,23 @@ private:
     /// Units are bytes read; one copy of a value costs kCopyCost of them.
     static constexpr std::uint64_t kFixed = 4'000'000;
     static constexpr std::uint64_t kPerByte = 2;
+    static constexpr std::uint64_t kFixedDecoded = std::uint64_t{16} << 20;
+    static constexpr std::uint64_t kDecodedPerByte = 32;
 
     std::uint64_t left_;
+    std::uint64_t decodable_;
+};
+
+/// PoDoFo's device over bytes that outlive it, which its own would copy.
+struct ContentStream {
+    boost::interprocess::ibufferstream stream;
+};
+class ContentDevice : ContentStream, public PdfInputDevice {
+public:
+    explicit ContentDevice(std::string_view bytes)
+        : ContentStream{{bytes.data(), bytes.size()}}, PdfInputDevice(&stream)
+    {
+    }
 };
 
 /// Reads one value as PoDoFo will, token by token with PoDoFo's own tokenizer: numbers, names, strings, hex strings and
@@ -116,14 +147,14 @@ public:
                 if (!IsNextToken("obj"))
                     return;
             }
-            result = read_value(too_deep);
+            read_value(result, too_deep);
         });
         m_device.Device()->Clear();
         if (too_deep)
             throw PdfError(ePdfError_InvalidXRef);
         if (error == kLowMemoryError)
             throw std::bad_alloc();
-        // Elsewhere PoDoFo fails where this did, and reads no further.
+        // Elsewhere PoDoFo fails where this did, and reads no further; what it read until then is counted.
         return result;
     }
 
@@ -143,27 +174,26 @@ private:
         return !token.empty() && token.find('.') == token.npos && IsPlainValue(token) && token != "R";
     }
 
-    Scan read_value(bool& too_deep)
+    void read_value(Scan& result, bool& too_deep)
     {
-        Scan result;
         std::uint64_t depth = 0;
         do {
             const auto before = m_device.Device()->Tell();
             const char* token = nullptr;
             EPdfTokenType type{};
             if (!GetNextToken(token, &type))
-                return result;
+                return;
             const std::string_view text(token);
             if (type == ePdfTokenType_Delimiter) {
                 numbers_ = 0;
                 if (text == "<<" || text == "[") {
                     if (++depth > kDeepestPDFNesting) {
                         too_deep = true;
-                        return result;
+                        return;
                     }
                 } else if (text == ">>" || text == "]") {
                     if (depth == 0)
-                        return result;
+                        return;
                     --depth;
                 } else if (text == "(") {
                     ReadString(scratch_, nullptr);
@@ -172,12 +202,12 @@ private:
                 } else if (text == "/") {
                     ReadName(scratch_);
                 } else {
-                    return result; // PoDoFo reads no value that begins so.
+                    return; // PoDoFo reads no value that begins so.
                 }
             } else if (IsPlainValue(text)) {
                 note_reference(text);
             } else {
-                return result; // PoDoFo fails on a keyword where a value should be.
+                return; // PoDoFo fails on a keyword where a value should be.
             }
             const auto after = m_device.Device()->Tell();
             result.cost += static_cast<std::uint64_t>(std::max<std::streamoff>(after - before, 1)) + depth * kCopyCost;
@@ -186,7 +216,6 @@ private:
         const char* token = nullptr;
         if (GetNextToken(token, nullptr) && std::string_view(token) == "stream")
             result.stream = m_device.Device()->Tell();
-        return result;
     }
 
     /// Keeps what a reference names.
@@ -225,8 +254,12 @@ public:
     {
     }
 
+    /// The value at `at`, which PoDoFo reads `times` times.
     ValueScanner::Scan value_at(std::streamoff at, std::uint64_t times = 1) { return read(at, false, times); }
+    /// The value of the object at `at`, which PoDoFo reads `times` times; 0 to look at one read before.
     ValueScanner::Scan object_at(std::streamoff at, std::uint64_t times = 1) { return read(at, true, times); }
+
+    Budget& budget() { return budget_; }
 
 private:
     ValueScanner::Scan read(std::streamoff at, bool object, std::uint64_t times)
@@ -331,7 +364,7 @@ public:
         m_device.Device()->Clear();
         m_device.Device()->Seek(after);
         if (error != kNoError) {
-            refused_ = PdfError(error == kLowMemoryError ? ePdfError_OutOfMemory : static_cast<EPdfError>(error));
+            refused_ = PdfError(static_cast<EPdfError>(error)); // Lack of memory stays 7, the plug-in's code for it.
             token = nullptr;
             return false;
         }
@@ -365,9 +398,35 @@ private:
         const auto scan = values_.object_at(at);
         if (!scan.stream)
             return;
+        const auto dictionary = DictionaryAt(m_device, ObjectValueAt(at));
+        if (!dictionary)
+            return;
         // A table's stream may not have its length elsewhere: PoDoFo has read no other object yet.
-        if (const auto dictionary = DictionaryAt(m_device, ObjectValueAt(at)))
-            CheckLength(dictionary->GetDictionary().GetKey("Length"), file_, scan.stream);
+        CheckLength(dictionary->GetDictionary().GetKey("Length"), file_, scan.stream);
+        if (dictionary->GetDictionary().GetKeyAsName("Type") == "XRef")
+            check_decoded(at);
+    }
+
+    /// PoDoFo decodes a table's stream whole, however much it gives.
+    void check_decoded(std::streamoff at)
+    {
+        PdfVecObjects none;
+        PdfParserObject table(&none, m_device, PdfRefCountedBuffer(kTokenBuffer), at);
+        const auto read = Attempt([&] {
+            table.ParseFile(nullptr);
+            table.HasStream();
+        });
+        m_device.Device()->Clear();
+        if (read == kLowMemoryError)
+            throw std::bad_alloc();
+        if (read != kNoError || !table.HasStream())
+            return; // PoDoFo fails on it too.
+        std::size_t decoded = 0;
+        Rethrow(Attempt<PdfError>([&] {
+            DecodeStream(
+                table, decoded, [&](std::string_view piece) { values_.budget().decode(piece.size()); },
+                DecodeParameters::Loading);
+        }));
     }
 
     /// Where the value of the object at `at` begins.
@@ -495,14 +554,15 @@ private:
         auto* object = objects_.GetObject(reference);
         if (const auto member = members_.find(object); member != members_.end()) {
             const auto& content = contents_[member->second.content];
-            const PdfRefCountedInputDevice device(content.data(), content.size());
+            const PdfRefCountedInputDevice device(new ContentDevice(content));
             device.Device()->Seek(member->second.at);
             PdfVariant value;
             PdfTokenizer(device, buffer_).GetNextVariant(value, nullptr); // Decrypted with the whole stream.
             static_cast<PdfVariant&>(*object) = value;
             members_.erase(member);
         } else if (auto* stored = dynamic_cast<PdfParserObject*>(object)) {
-            // PoDoFo reads every object of an encrypted document on loading, and leaves out those that fail.
+            // A value that cannot be read fails PoDoFo's look-up too. Of an encrypted document PoDoFo reads every
+            // value on loading and leaves out an object whose value fails, which is refused here, not followed.
             Rethrow(Attempt<PdfError>([&] { stored->IsDictionary(); }));
             device_.Device()->Clear();
         }
@@ -541,7 +601,7 @@ private:
         const auto first = stream->GetIndirectKeyAsLong("First", 0);
 
         std::string content;
-        const auto scan = values_.object_at(offsets_.at(&found));
+        const auto scan = values_.object_at(offsets_.at(&found), 0);
         if (stream->HasStreamToParse()) {
             const auto* length = dictionary.GetKey("Length");
             if (length && length->IsReference())
@@ -549,7 +609,11 @@ private:
             CheckLength(length, file_, scan.stream);
             Rethrow(Attempt<PdfError>([&] {
                 DecodeStream(
-                    *stream, decoded_, [&](std::string_view piece) { content.append(piece); },
+                    *stream, decoded_,
+                    [&](std::string_view piece) {
+                        budget_.decode(piece.size());
+                        content.append(piece);
+                    },
                     DecodeParameters::Loading);
             }));
             device_.Device()->Clear();
@@ -560,7 +624,7 @@ private:
         const auto index = contents_.size();
         contents_.push_back(std::move(content));
         const auto& bytes = contents_.back();
-        const PdfRefCountedInputDevice device(bytes.data(), bytes.size());
+        const PdfRefCountedInputDevice device(new ContentDevice(bytes));
         Values members(device, budget_, named_);
         PdfTokenizer header(device, buffer_);
         std::vector<std::pair<pdf_int64, std::streamoff>> read;
