@@ -729,6 +729,14 @@ TEST_F(PDF, NestingAndLengthsAreBoundedWhereverTheyStand)
          7},
         {"the stream of a table that decodes to far more than the file's size",
          Compressed(pages, {{.number = 50, .members = {{2, tree}}}}, {}, 64), 7},
+        {"an object stream of many objects, each of which PoDoFo looks for in a list as long",
+         [&] {
+             Packed many{.number = 50, .members = {{2, tree}}, .entries = "/Filter/FlateDecode", .encoded = deflated(1)};
+             for (int number = 150'100; number > 100; --number)
+                 many.members.emplace_back(number, "1");
+             return Compressed(pages, {many});
+         }(),
+         21},
         {"an object stream that holds an object of its own number",
          Compressed(pages, {{.number = 49, .members = {{2, tree}, {50, "<<>>"}}, .bears = 50, .named = 50}}), 10},
         {"strings after the end", rc4 + "%" + Repeated(" obj<</A(", 20'000) + Repeated(")>>", 20'000), 0},

@@ -58,14 +58,14 @@ void Rethrow(short error)
 
 /// What PoDoFo spends on loading a document. It copies each dictionary and array that it reads into the one around it,
 /// again at every level, reads an object again for every entry of a table that leads to it, and decodes the streams of
-/// tables and of objects whole. A file may spend what its size warrants, and on its values what the content of its
-/// object streams warrants too; real documents, nesting a few levels and decoding to less than twice their size, never
-/// come near.
+/// tables and of objects whole. A file may spend what its size warrants, and the content of its object streams pays
+/// for its own reading; real documents, nesting a few levels and decoding to less than twice their size, spend less
+/// than three quarters of it.
 class Budget {
 public:
-    explicit Budget(std::uint64_t bytes) : left_(kFixed), decodable_(kFixedDecoded + kDecodedPerByte * bytes)
+    explicit Budget(std::uint64_t bytes)
+        : left_(kFixed + kPerByte * bytes), decodable_(kFixedDecoded + kDecodedPerByte * bytes)
     {
-        add(bytes);
     }
 
     /// Content decoded from a stream of a table or of objects. Throws PdfError, with the code of PoDoFo's for a value
@@ -77,8 +77,12 @@ public:
         decodable_ -= bytes;
     }
 
-    /// The content of an object stream gives more to spend on values.
-    void add(std::uint64_t bytes) { left_ += kPerByte * bytes; }
+    /// The content of an object stream, whose values are read as well.
+    void add(std::uint64_t bytes) { left_ += bytes; }
+
+    /// PoDoFo looks for each object of an object stream in a list, and moves objects to insert it in order: each step
+    /// takes it about a thousandth of what a unit does.
+    void step(std::uint64_t steps) { spend(steps / kStepsPerUnit + 1); }
 
     /// Throws PdfError, with the code that PoDoFo gives arrays nested too deeply, where reading a value `times` times
     /// costs more than is left.
@@ -90,11 +94,13 @@ public:
     }
 
 private:
-    /// Units are bytes read; one copy of a value costs kCopyCost of them.
-    static constexpr std::uint64_t kFixed = 4'000'000;
+    /// Units are bytes read; one copy of a value costs kCopyCost of them. PoDoFo takes up to about 0.2 µs for each, so
+    /// that what a file of a megabyte may spend takes it less than 2 s.
+    static constexpr std::uint64_t kFixed = 8'000'000;
     static constexpr std::uint64_t kPerByte = 2;
-    static constexpr std::uint64_t kFixedDecoded = std::uint64_t{16} << 20;
-    static constexpr std::uint64_t kDecodedPerByte = 32;
+    static constexpr std::uint64_t kFixedDecoded = std::uint64_t{2} << 20;
+    static constexpr std::uint64_t kDecodedPerByte = 4;
+    static constexpr std::uint64_t kStepsPerUnit = 1024;
 
     std::uint64_t left_;
     std::uint64_t decodable_;
@@ -542,6 +548,8 @@ private:
             const auto& entry = table_[index];
             if (!(entry.bParsed && entry.cUsed == 's') || !read.insert(static_cast<int>(entry.lGeneration)).second)
                 continue;
+            // For each object stream, PoDoFo goes through the whole table for the objects that it holds.
+            budget_.step(entries_);
             const PdfReference reference(static_cast<int>(entry.lGeneration), 0);
             if (auto* stream = dynamic_cast<PdfParserObject*>(resolve(reference)))
                 read_object_stream(*stream, members[entry.lGeneration]);
@@ -641,8 +649,10 @@ private:
             device.Device()->Clear();
             device.Device()->Seek(position);
         }
+        budget_.step(read.size() * list.size());
+        const std::unordered_set<pdf_int64> listed(list.begin(), list.end());
         for (const auto& [number, at] : read) {
-            if (std::ranges::find(list, number) == list.end())
+            if (!listed.contains(number))
                 continue;
             const PdfReference reference(static_cast<int>(number), 0);
             auto* earlier = objects_.GetObject(reference);
@@ -655,6 +665,10 @@ private:
                 delete objects_.RemoveObject(reference, false);
             }
             auto object = std::make_unique<PdfObject>(reference, PdfVariant());
+            const auto later = std::lower_bound(
+                objects_.begin(), objects_.end(), reference,
+                [](const PdfObject* stored, const PdfReference& sought) { return stored->Reference() < sought; });
+            budget_.step(static_cast<std::uint64_t>(objects_.end() - later));
             members_[object.get()] = Member{index, at};
             objects_.insert_sorted(object.release());
         }
