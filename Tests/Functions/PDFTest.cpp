@@ -729,6 +729,14 @@ TEST_F(PDF, NestingAndLengthsAreBoundedWhereverTheyStand)
          7},
         {"the stream of a table that decodes to far more than the file's size",
          Compressed(pages, {{.number = 50, .members = {{2, tree}}}}, {}, 64), 7},
+        {"dictionaries after a long number, which PoDoFo reads in pieces after looking for a table that is not where "
+         "the file says",
+         [&] {
+             auto pdf = Assemble(With(Pages("a", 2), {{90, '[' + std::string(511, '1') + "null " + nesting + ']'}}));
+             const auto keyword = pdf.rfind("startxref");
+             return pdf.replace(keyword, pdf.size() - keyword, "startref\n99999999\n%%EOF\n");
+         }(),
+         21},
         {"an object stream of many objects, each of which PoDoFo looks for in a list as long",
          [&] {
              Packed many{.number = 50, .members = {{2, tree}}, .entries = "/Filter/FlateDecode", .encoded = deflated(1)};

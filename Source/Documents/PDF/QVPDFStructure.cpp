@@ -27,7 +27,8 @@ namespace {
 
 /// How far before the last "%%EOF" PoDoFo looks for the keyword of the last trailer.
 constexpr std::size_t kTrailerSearch = 512;
-/// The size of the buffer that PoDoFo's parser reads tokens into; a longer run of regular characters makes two tokens.
+/// The size of the buffer that PoDoFo's parser reads tokens into at first; a longer run of regular characters makes two
+/// tokens. Where it looks for a table that is not where the file says, it makes the buffer smaller.
 constexpr std::size_t kTokenBuffer = 4096;
 
 /// The parser's table and the number of entries that it reads objects for are private to it. An explicit
@@ -132,8 +133,8 @@ public:
         std::optional<std::streamoff> stream;
     };
 
-    ValueScanner(const PdfRefCountedInputDevice& device, QVPDFStructure::Named& named)
-        : PdfTokenizer(device, PdfRefCountedBuffer(kTokenBuffer)), named_(named)
+    ValueScanner(const PdfRefCountedInputDevice& device, std::size_t token_buffer, QVPDFStructure::Named& named)
+        : PdfTokenizer(device, PdfRefCountedBuffer(token_buffer)), named_(named)
     {
     }
 
@@ -267,14 +268,18 @@ public:
 
     Budget& budget() { return budget_; }
 
+    /// Reads tokens into a buffer of this size from now on, as PoDoFo does.
+    void read_tokens_into(std::size_t token_buffer) { token_buffer_ = token_buffer; }
+
 private:
     ValueScanner::Scan read(std::streamoff at, bool object, std::uint64_t times)
     {
-        auto found = read_.find({at, object});
+        const auto key = std::tuple{at, object, token_buffer_};
+        auto found = read_.find(key);
         if (found == read_.end()) {
             // A tokenizer of its own for each value, since one that failed may hold tokens back.
-            ValueScanner scanner(device_, named_);
-            found = read_.emplace(std::pair{at, object}, scanner.scan(at, object)).first;
+            ValueScanner scanner(device_, token_buffer_, named_);
+            found = read_.emplace(key, scanner.scan(at, object)).first;
         }
         budget_.spend(found->second.cost, times);
         return found->second;
@@ -283,7 +288,8 @@ private:
     const PdfRefCountedInputDevice& device_;
     Budget& budget_;
     QVPDFStructure::Named& named_;
-    std::map<std::pair<std::streamoff, bool>, ValueScanner::Scan> read_;
+    std::size_t token_buffer_ = kTokenBuffer;
+    std::map<std::tuple<std::streamoff, bool, std::size_t>, ValueScanner::Scan> read_;
 };
 
 /// Where PoDoFo begins to read the data of a stream whose keyword ends at `keyword`: after spaces, and one line end.
@@ -310,13 +316,14 @@ void CheckLength(const PdfObject* length, std::string_view file, std::optional<s
 }
 
 /// A dictionary read where its value was checked.
-std::unique_ptr<PdfVariant> DictionaryAt(const PdfRefCountedInputDevice& device, std::streamoff at)
+std::unique_ptr<PdfVariant> DictionaryAt(const PdfRefCountedInputDevice& device, std::streamoff at,
+                                         std::size_t token_buffer)
 {
     auto value = std::make_unique<PdfVariant>();
     const auto error = Attempt([&] {
         device.Device()->Clear();
         device.Device()->Seek(at);
-        PdfTokenizer(device, PdfRefCountedBuffer(kTokenBuffer)).GetNextVariant(*value, nullptr);
+        PdfTokenizer(device, PdfRefCountedBuffer(token_buffer)).GetNextVariant(*value, nullptr);
     });
     device.Device()->Clear();
     if (error == kLowMemoryError)
@@ -347,6 +354,8 @@ public:
     }
 
     const Table& table() const { return this->*MemberOf(TableTag{}); }
+    /// The size of the buffer that the objects read after the structure read their tokens into.
+    std::size_t token_buffer() const { return m_buffer.GetSize(); }
     /// How many entries of the table the parser reads objects for.
     std::size_t entries() const
     {
@@ -381,10 +390,11 @@ public:
 private:
     void check(const std::string& token, std::streamoff before, std::streamoff after)
     {
+        values_.read_tokens_into(m_buffer.GetSize());
         if (token == "trailer") {
             values_.value_at(after);
             // PoDoFo reads the table's stream that a trailer names by /XRefStm at the offset that it takes for it.
-            const auto trailer = DictionaryAt(m_device, after);
+            const auto trailer = DictionaryAt(m_device, after, m_buffer.GetSize());
             if (trailer && trailer->GetDictionary().HasKey("XRefStm"))
                 check_object(static_cast<std::streamoff>(trailer->GetDictionary().GetKeyAsLong("XRefStm", 0)));
         } else if (after_startxref_) {
@@ -404,7 +414,7 @@ private:
         const auto scan = values_.object_at(at);
         if (!scan.stream)
             return;
-        const auto dictionary = DictionaryAt(m_device, ObjectValueAt(at));
+        const auto dictionary = DictionaryAt(m_device, ObjectValueAt(at), m_buffer.GetSize());
         if (!dictionary)
             return;
         // A table's stream may not have its length elsewhere: PoDoFo has read no other object yet.
@@ -417,7 +427,7 @@ private:
     void check_decoded(std::streamoff at)
     {
         PdfVecObjects none;
-        PdfParserObject table(&none, m_device, PdfRefCountedBuffer(kTokenBuffer), at);
+        PdfParserObject table(&none, m_device, PdfRefCountedBuffer(m_buffer.GetSize()), at);
         const auto read = Attempt([&] {
             table.ParseFile(nullptr);
             table.HasStream();
@@ -442,7 +452,7 @@ private:
         Attempt([&] {
             m_device.Device()->Clear();
             m_device.Device()->Seek(at);
-            PdfTokenizer tokenizer(m_device, PdfRefCountedBuffer(kTokenBuffer));
+            PdfTokenizer tokenizer(m_device, PdfRefCountedBuffer(m_buffer.GetSize()));
             tokenizer.GetNextNumber();
             tokenizer.GetNextNumber();
             tokenizer.IsNextToken("obj");
@@ -476,9 +486,10 @@ std::unique_ptr<PdfEncrypt> Decryption(const PdfObject& dictionary, const PdfObj
 class Replica {
 public:
     Replica(const PdfRefCountedInputDevice& device, std::string_view file, const Table& table, std::size_t entries,
-            PdfEncrypt* decryption, Values& values, Budget& budget, QVPDFStructure::Named& named)
-        : device_(device), file_(file), table_(table), entries_(entries), decryption_(decryption), values_(values),
-          budget_(budget), named_(named)
+            std::size_t token_buffer, PdfEncrypt* decryption, Values& values, Budget& budget,
+            QVPDFStructure::Named& named)
+        : device_(device), file_(file), table_(table), entries_(entries), buffer_(token_buffer),
+          decryption_(decryption), values_(values), budget_(budget), named_(named)
     {
         objects_.SetAutoDelete(true);
         read_objects();
@@ -634,6 +645,7 @@ private:
         const auto& bytes = contents_.back();
         const PdfRefCountedInputDevice device(new ContentDevice(bytes));
         Values members(device, budget_, named_);
+        members.read_tokens_into(buffer_.GetSize());
         PdfTokenizer header(device, buffer_);
         std::vector<std::pair<pdf_int64, std::streamoff>> read;
         for (pdf_int64 member = 0; member < count; ++member) {
@@ -683,11 +695,11 @@ private:
     std::string_view file_;
     const Table& table_;
     std::size_t entries_;
+    PdfRefCountedBuffer buffer_;
     PdfEncrypt* decryption_;
     Values& values_;
     Budget& budget_;
     QVPDFStructure::Named& named_;
-    PdfRefCountedBuffer buffer_{kTokenBuffer};
     PdfVecObjects objects_;
     std::unordered_map<const PdfObject*, pdf_long> offsets_;
     std::unordered_map<const PdfObject*, Member> members_;
@@ -746,6 +758,7 @@ QVPDFStructure::QVPDFStructure(const PdfRefCountedInputDevice& device, std::stri
     objects.SetAutoDelete(true);
     const CheckingParser parser(objects, device, file, values);
     const auto& table = parser.table();
+    values.read_tokens_into(parser.token_buffer());
 
     // The encryption dictionary is in the trailer, or at the offset of the table's entry for its number, whatever
     // the entry says of itself and whatever number the object there bears.
@@ -761,7 +774,7 @@ QVPDFStructure::QVPDFStructure(const PdfRefCountedInputDevice& device, std::stri
         if (offset < 0)
             throw PdfError(ePdfError_InvalidEncryptionDict);
         const auto scan = values.object_at(offset);
-        PdfParserObject object(&objects, device, PdfRefCountedBuffer(kTokenBuffer), offset);
+        PdfParserObject object(&objects, device, PdfRefCountedBuffer(parser.token_buffer()), offset);
         Rethrow(Attempt<PdfError>([&] { object.ParseFile(nullptr); }));
         device.Device()->Clear();
         if (object.IsDictionary()) {
@@ -775,7 +788,8 @@ QVPDFStructure::QVPDFStructure(const PdfRefCountedInputDevice& device, std::stri
         CheckEncryption(found->GetDictionary(), trailer->GetDictionary());
     const auto decryption = found ? Decryption(*found, *trailer) : nullptr;
 
-    const Replica replica(device, file, table, parser.entries(), decryption.get(), values, budget, named_);
+    const Replica replica(device, file, table, parser.entries(), parser.token_buffer(), decryption.get(), values,
+                          budget, named_);
     compressed_ = replica.compressed();
 }
 
