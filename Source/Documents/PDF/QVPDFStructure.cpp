@@ -411,6 +411,8 @@ private:
 
     void check_object(std::streamoff at)
     {
+        if (!checked_.emplace(at, m_buffer.GetSize()).second)
+            return;
         const auto scan = values_.object_at(at);
         if (!scan.stream)
             return;
@@ -466,6 +468,7 @@ private:
     Values& values_;
     std::optional<PdfError> refused_;
     bool after_startxref_ = false;
+    std::set<std::pair<std::streamoff, std::size_t>> checked_;
 };
 
 /// The decoder that PoDoFo's parser creates for the document: the dictionary must have been checked.
