@@ -675,6 +675,13 @@ TEST_F(PDF, NestingAndLengthsAreBoundedWhereverTheyStand)
     const auto sixth = std::to_string(misnumbered.find("6 0 obj\n<<>>"));
     misnumbered.replace(misnumbered.find(std::string(10 - sixth.size(), '0') + sixth + " 00000 n"), 10, "-000000001");
 
+    // PoDoFo reads the tokens of objects into a buffer of 512 bytes once it has looked for a table elsewhere.
+    const auto shortened = [](const std::string& body) {
+        auto pdf = Assemble(With(Pages("a", 2), {{90, body}}));
+        const auto keyword = pdf.rfind("startxref");
+        return pdf.replace(keyword, pdf.size() - keyword, "startref\n99999999\n%%EOF\n");
+    };
+
     const std::tuple<const char*, std::string, int> cases[] = {
         {"an object stream whose header gives offsets with a sign", packed({.number = 50, .sign = "+"}, nesting), 21},
         {"an object stream whose header gives a number beyond 64 bits",
@@ -731,12 +738,9 @@ TEST_F(PDF, NestingAndLengthsAreBoundedWhereverTheyStand)
          Compressed(pages, {{.number = 50, .members = {{2, tree}}}}, {}, 64), 7},
         {"dictionaries after a long number, which PoDoFo reads in pieces after looking for a table that is not where "
          "the file says",
-         [&] {
-             auto pdf = Assemble(With(Pages("a", 2), {{90, '[' + std::string(511, '1') + "null " + nesting + ']'}}));
-             const auto keyword = pdf.rfind("startxref");
-             return pdf.replace(keyword, pdf.size() - keyword, "startref\n99999999\n%%EOF\n");
-         }(),
-         21},
+         shortened('[' + std::string(511, '1') + "null " + nesting + ']'), 21},
+        {"dictionaries after a long null, where those pieces end what PoDoFo reads",
+         shortened("[null" + std::string(600, 'x') + ' ' + nesting + ']'), 0},
         {"an object stream of many objects, each of which PoDoFo looks for in a list as long",
          [&] {
              Packed many{.number = 50, .members = {{2, tree}}, .entries = "/Filter/FlateDecode", .encoded = deflated(1)};

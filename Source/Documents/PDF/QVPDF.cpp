@@ -132,7 +132,7 @@ PDFDocument LoadPDF(Bytes bytes)
     document->LoadFromDevice(device);
     ForgetMisnumbered(*document);
     ForgetReferencesToAdded(*document, structure);
-    MendStreamLengths(*document, device, file);
+    MendStreamLengths(*document, device, file, structure.token_buffer());
     DecryptAll(*document);
     // This forgets the unused numbers, which take quadratic time to write.
     document->GetObjects().SetCanReuseObjectNumbers(false);

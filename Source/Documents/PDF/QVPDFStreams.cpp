@@ -162,9 +162,11 @@ private:
 
 } // namespace
 
-void MendStreamLengths(PdfMemDocument& document, const PdfRefCountedInputDevice& device, std::string_view file)
+void MendStreamLengths(PdfMemDocument& document, const PdfRefCountedInputDevice& device, std::string_view file,
+                       std::size_t token_buffer)
 {
-    const PdfRefCountedBuffer token(4096);
+    // Read as the parser read them, whose tokens were checked.
+    const PdfRefCountedBuffer token(token_buffer);
     std::optional<std::vector<std::size_t>> ends; // Searched for once, and in a sound document never.
     const auto mend = [&](PdfParserObject& object) {
         // Read apart from the object itself: a damaged one that has failed once may pass the second time.

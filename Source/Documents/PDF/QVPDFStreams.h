@@ -12,9 +12,10 @@ inline constexpr std::size_t kMostDecodedPDFBytes = std::size_t{1} << 30;
 
 /// PoDoFo believes the length that a stream states, and so silently cuts it short or lets it run on into other objects.
 /// This measures such streams by their closing keyword, as viewers do; reading one that has none throws PdfError.
-/// Belongs right after loading. `device` is the one that the document reads `file` through.
+/// Belongs right after loading. `device` is the one that the document reads `file` through, and `token_buffer` the
+/// size of the buffer that its parser read tokens into.
 void MendStreamLengths(PoDoFo::PdfMemDocument& document, const PoDoFo::PdfRefCountedInputDevice& device,
-                       std::string_view file);
+                       std::string_view file, std::size_t token_buffer);
 
 /// Which parameters each filter of a stream decodes with.
 enum class DecodeParameters {

@@ -794,6 +794,7 @@ QVPDFStructure::QVPDFStructure(const PdfRefCountedInputDevice& device, std::stri
     const Replica replica(device, file, table, parser.entries(), parser.token_buffer(), decryption.get(), values,
                           budget, named_);
     compressed_ = replica.compressed();
+    token_buffer_ = parser.token_buffer();
 }
 
 } // namespace quilvane

@@ -55,8 +55,12 @@ public:
         std::set<PoDoFo::PdfReference> others;
     };
 
+    /// The size of the buffer that PoDoFo's parser reads the tokens of objects into.
+    std::size_t token_buffer() const { return token_buffer_; }
+
 private:
     std::unordered_set<PoDoFo::pdf_objnum> compressed_;
+    std::size_t token_buffer_ = 0;
     Named named_;
 };
 
