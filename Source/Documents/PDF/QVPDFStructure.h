@@ -28,10 +28,11 @@ void AddFindableTrailer(Bytes& file);
 class QVPDFStructure {
 public:
     /// Throws PdfError for a file that PoDoFo could not read without ending the process, exhausting memory or taking
-    /// far longer than its size warrants: nesting deeper than kDeepestPDFNesting, or copying more than the budget
-    /// (both with the code that PoDoFo gives too deep arrays), an object stream without a length in the file, or an
-    /// encryption dictionary that it would crash on; and where the checks cannot read what PoDoFo will, such as more
-    /// filters than they decode, with the code of PoDoFo's own for it. `file` is what `device` reads.
+    /// far longer than its size warrants: nesting deeper than kDeepestPDFNesting, or reading and copying more than a
+    /// budget in proportion to the file (both with the code that PoDoFo gives too deep arrays), streams of tables and
+    /// objects that decode to more than the file's size warrants, a stream that runs past the end of the file, or an
+    /// encryption dictionary that it would crash on; and where the checks cannot follow PoDoFo, such as more filters
+    /// than they decode, with a code of PoDoFo's for it. `file` is what `device` reads.
     QVPDFStructure(const PoDoFo::PdfRefCountedInputDevice& device, std::string_view file);
 
     /// Whether PoDoFo read an object of this number from an object stream. The others that are not PoDoFo's parser
@@ -41,6 +42,12 @@ public:
         return reference.GenerationNumber() == 0 && compressed_.contains(reference.ObjectNumber());
     }
 
+    /// What the values of a file name in their references.
+    struct Named {
+        std::uint64_t highest = 0;
+        std::set<PoDoFo::PdfReference> others;
+    };
+
     /// Whether a value of the file may name this reference: none names a number above the highest that it names with
     /// generation 0, nor another generation than those it names.
     bool may_be_named(const PoDoFo::PdfReference& reference) const
@@ -48,12 +55,6 @@ public:
         return reference.GenerationNumber() == 0 ? reference.ObjectNumber() <= named_.highest
                                                  : named_.others.contains(reference);
     }
-
-    /// What the values of a file name in their references.
-    struct Named {
-        std::uint64_t highest = 0;
-        std::set<PoDoFo::PdfReference> others;
-    };
 
     /// The size of the buffer that PoDoFo's parser reads the tokens of objects into.
     std::size_t token_buffer() const { return token_buffer_; }
