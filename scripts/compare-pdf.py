@@ -627,6 +627,15 @@ def report_by_kind(say, found):
             say("- %s: %s" % (name, contrast(aspect, ours, theirs, ("ours", "qpdf's"))))
 
 
+def tallies(rows):
+    """For each operation and then for all: the calls of each build, how many of them agree with qpdf on the old
+    build and on the new, and how many answer alike on both."""
+    for operation in [*OPERATIONS, None]:
+        chosen = [r for r in rows if operation in (None, r.operation)]
+        yield (operation, len(chosen), *(sum(not r.disagreements[b] for r in chosen) for b in (0, 1)),
+               sum(not r.between for r in chosen))
+
+
 def report_made(say, scratch, files, missing, unmade, rows):
     """The documents that the tools made: each build's agreement with qpdf is what counts."""
     by_maker = collections.Counter(next(t for t in ("source", *NEEDS) if n.split(".")[1].startswith(t)) for n in files)
@@ -642,11 +651,8 @@ def report_made(say, scratch, files, missing, unmade, rows):
     say()
     say("| operation | calls per build | agreeing with qpdf, old | new | differences between the builds |")
     say("|---|---|---|---|---|")
-    for operation in [*OPERATIONS, None]:
-        chosen = [r for r in rows if operation in (None, r.operation)]
-        agreeing = [sum(not r.disagreements[b] for r in chosen) for b in (0, 1)]
-        between = sum(bool(r.between) for r in chosen)
-        say("| %s | %d | %d | %d | %d |" % (shown(operation), len(chosen), *agreeing, between))
+    for operation, calls, old, new, same in tallies(rows):
+        say("| %s | %d | %d | %d | %d |" % (shown(operation), calls, old, new, calls - same))
     for label, b in (("old", 0), ("new", 1)):
         say()
         disagreeing = sum(bool(r.disagreements[b]) for r in rows)
@@ -669,11 +675,8 @@ def report_shipped(say, scratch, files, counts, unfetched, rows):
     say()
     say("| operation | calls per build | the same on both builds | agreeing with qpdf, old | new |")
     say("|---|---|---|---|---|")
-    for operation in [*OPERATIONS, None]:
-        chosen = [r for r in rows if operation in (None, r.operation)]
-        agreeing = [sum(not r.disagreements[b] for r in chosen) for b in (0, 1)]
-        same = sum(not r.between for r in chosen)
-        say("| %s | %d | %d | %d | %d |" % (shown(operation), len(chosen), same, *agreeing))
+    for operation, calls, old, new, same in tallies(rows):
+        say("| %s | %d | %d | %d | %d |" % (shown(operation), calls, same, old, new))
     say()
     report_between(say, rows)
     say()

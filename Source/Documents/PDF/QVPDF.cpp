@@ -9,8 +9,6 @@
 #include "Documents/PDF/QVPDFStreams.h"
 #include "Documents/PDF/QVPDFStructure.h"
 
-#include <boost/interprocess/streams/bufferstream.hpp>
-
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -25,15 +23,14 @@ using namespace PoDoFo;
 
 namespace {
 
-struct BytesAsStream {
+struct OwnedBytes {
     Bytes bytes;
-    boost::interprocess::ibufferstream stream{bytes.data(), bytes.size()};
 };
 
 /// PoDoFo reads objects as they are needed, so the document must own the bytes. Its own device would copy them twice.
-class MemoryDevice : BytesAsStream, public PdfInputDevice {
+class MemoryDevice : OwnedBytes, public ViewDevice {
 public:
-    explicit MemoryDevice(Bytes content) : BytesAsStream{std::move(content)}, PdfInputDevice(&stream) {}
+    explicit MemoryDevice(Bytes content) : OwnedBytes{std::move(content)}, ViewDevice(AsText(bytes)) {}
 };
 
 /// PoDoFo numbers an object as the file does where the table points, so that a damaged table can give two objects one

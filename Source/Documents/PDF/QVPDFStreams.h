@@ -1,11 +1,24 @@
 #pragma once
 
+#include <boost/interprocess/streams/bufferstream.hpp>
 #include <podofo/podofo.h>
 
 #include <functional>
 #include <string_view>
 
 namespace quilvane {
+
+namespace detail {
+struct ViewStream {
+    boost::interprocess::ibufferstream stream;
+};
+} // namespace detail
+
+/// PoDoFo's input device over bytes that outlive it, which PoDoFo's own device would copy.
+class ViewDevice : detail::ViewStream, public PoDoFo::PdfInputDevice {
+public:
+    explicit ViewDevice(std::string_view bytes) : ViewStream{{bytes.data(), bytes.size()}}, PdfInputDevice(&stream) {}
+};
 
 /// Compression applied twice lets a kilobyte stand for hours of reading: this is as much as one call decodes.
 inline constexpr std::size_t kMostDecodedPDFBytes = std::size_t{1} << 30;

@@ -5,8 +5,6 @@
 #include "Documents/PDF/QVPDFEncryption.h"
 #include "Documents/PDF/QVPDFStreams.h"
 
-#include <boost/interprocess/streams/bufferstream.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -105,18 +103,6 @@ private:
 
     std::uint64_t left_;
     std::uint64_t decodable_;
-};
-
-/// PoDoFo's device over bytes that outlive it, which its own would copy.
-struct ContentStream {
-    boost::interprocess::ibufferstream stream;
-};
-class ContentDevice : ContentStream, public PdfInputDevice {
-public:
-    explicit ContentDevice(std::string_view bytes)
-        : ContentStream{{bytes.data(), bytes.size()}}, PdfInputDevice(&stream)
-    {
-    }
 };
 
 /// Reads one value as PoDoFo will, token by token with PoDoFo's own tokenizer: numbers, names, strings, hex strings and
@@ -349,7 +335,7 @@ public:
             ReadDocumentStructure();
         });
         if (refused_)
-            throw *refused_;
+            throw PdfError(static_cast<EPdfError>(*refused_));
         Rethrow(error);
     }
 
@@ -374,12 +360,14 @@ public:
         const auto after = m_device.Device()->Tell();
         if (after == before)
             return true; // One that the parser had put back, and has been checked.
-        const std::string text(token);
-        const auto error = Attempt<PdfError>([&] { check(text, before, after); });
-        m_device.Device()->Clear();
-        m_device.Device()->Seek(after);
+        // This runs inside PoDoFo's parser, which nothing of the checks may unwind.
+        const auto error = Attempt<PdfError>([&] {
+            check(std::string(token), before, after);
+            m_device.Device()->Clear();
+            m_device.Device()->Seek(after);
+        });
         if (error != kNoError) {
-            refused_ = PdfError(static_cast<EPdfError>(error)); // Lack of memory stays 7, the plug-in's code for it.
+            refused_ = error; // Lack of memory stays 7, the plug-in's code for it.
             token = nullptr;
             return false;
         }
@@ -466,7 +454,7 @@ private:
 
     std::string_view file_;
     Values& values_;
-    std::optional<PdfError> refused_;
+    std::optional<short> refused_;
     bool after_startxref_ = false;
     std::set<std::pair<std::streamoff, std::size_t>> checked_;
 };
@@ -576,7 +564,7 @@ private:
         auto* object = objects_.GetObject(reference);
         if (const auto member = members_.find(object); member != members_.end()) {
             const auto& content = contents_[member->second.content];
-            const PdfRefCountedInputDevice device(new ContentDevice(content));
+            const PdfRefCountedInputDevice device(new ViewDevice(content));
             device.Device()->Seek(member->second.at);
             PdfVariant value;
             PdfTokenizer(device, buffer_).GetNextVariant(value, nullptr); // Decrypted with the whole stream.
@@ -646,7 +634,7 @@ private:
         const auto index = contents_.size();
         contents_.push_back(std::move(content));
         const auto& bytes = contents_.back();
-        const PdfRefCountedInputDevice device(new ContentDevice(bytes));
+        const PdfRefCountedInputDevice device(new ViewDevice(bytes));
         Values members(device, budget_, named_);
         members.read_tokens_into(buffer_.GetSize());
         PdfTokenizer header(device, buffer_);
